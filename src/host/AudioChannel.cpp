@@ -1,0 +1,56 @@
+#include "host/AudioChannel.h"
+
+#include "host/Engine.h"
+#include "host/GameTime.h"
+
+namespace mb {
+
+void AudioChannel::describe(ClassBuilder<AudioChannel>& c) {
+    c.field("clip", &AudioChannel::clip)
+        .field("loop", &AudioChannel::loop)
+        .field("playOnAwake", &AudioChannel::playOnAwake)
+        .field("volume", &AudioChannel::volume);
+}
+
+void AudioChannel::awake() {
+    if (playOnAwake) play();
+}
+
+void AudioChannel::play() {
+    if (!paused_) position_ = 0;
+    paused_ = false;
+    playing_ = !clip.empty();
+    if (playing_) ++starts_;
+}
+
+void AudioChannel::stop() {
+    playing_ = false;
+    paused_ = false;
+    position_ = 0;
+}
+
+void AudioChannel::pause() {
+    if (!playing_) return;
+    playing_ = false;
+    paused_ = true;
+}
+
+void AudioChannel::animate(const GameTime& time) {
+    if (!playing_) return;
+    position_ += time.realDeltaTime;
+    const double length = engine().clipLength(clip.name).value_or(0);
+    if (position_ < length) return;
+    if (loop && length > 0) {
+        while (position_ >= length) position_ -= length;
+    } else {
+        stop();
+    }
+}
+
+void AudioChannel::dumpState(Data& state) const {
+    state.set("playing", playing_);
+    state.set("paused", paused_);
+    state.set("position", position_);
+}
+
+}  // namespace mb

@@ -1,0 +1,42 @@
+#include "host/GameObject.h"
+
+#include "host/Component.h"
+#include "host/Engine.h"
+
+namespace mb {
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), id_(engine.nextObjectId()), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o;) {
+        if (!o->active_) return false;
+        const Transform* p = o->transform_.parent();
+        o = p ? &p->gameObject() : nullptr;
+    }
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active_ == active) return;
+    const bool before = activeInHierarchy();
+    active_ = active;
+    const bool after = activeInHierarchy();
+    if (before != after) engine_->activationChanged(*this, after);
+}
+
+Component& GameObject::addComponent(std::shared_ptr<Component> component) {
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    engine_->attach(*this, c);
+    return c;
+}
+
+std::string GameObject::path() const {
+    const Transform* p = transform_.parent();
+    return p ? p->gameObject().path() + "/" + name_ : name_;
+}
+
+}  // namespace mb

@@ -1,0 +1,99 @@
+#include "host/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/Engine.h"
+#include "host/GameObject.h"
+
+namespace mb {
+
+Ref<Transform> Transform::ref() const {
+    std::shared_ptr<GameObject> owner = owner_->shared_from_this();
+    return Ref<Transform>(std::shared_ptr<Transform>(owner, &owner->transform()));
+}
+
+Affine Transform::parentToWorld() const { return parent_ ? parent_->localToWorld() : Affine{}; }
+
+Affine Transform::localToWorld() const {
+    return parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
+}
+
+Vec3 Transform::position() const { return parentToWorld().apply(localPosition_); }
+
+void Transform::setPosition(Vec3 world) { localPosition_ = parentToWorld().inverse().apply(world); }
+
+float Transform::rotation() const {
+    float r = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation_;
+    return r;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    return s;
+}
+
+void Transform::translateOwnAxes(Vec3 offset) {
+    const Affine turn = Affine::trs({}, rotation(), {1, 1, 1});
+    setPosition(position() + turn.applyLinear(offset));
+}
+
+Transform* Transform::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return &children_[static_cast<std::size_t>(index)]->transform();
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;  // a transform cannot become its own descendant
+    const Vec3 world = position();
+    const Vec3 worldScale = lossyScale();
+    const float worldRotation = rotation();
+    const bool wasActive = owner_->activeInHierarchy();
+    Engine& e = owner_->engine();
+    std::shared_ptr<GameObject> self = owner_->shared_from_this();
+    auto& oldList = parent_ ? parent_->children_ : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
+    std::erase(oldList, self);
+    parent_ = parent;
+    auto& newList = parent_ ? parent_->children_ : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
+    newList.push_back(self);
+    if (worldPositionStays) {
+        setPosition(world);
+        localRotation_ = worldRotation - (parent_ ? parent_->rotation() : 0.0f);
+        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    }
+    if (wasActive != owner_->activeInHierarchy())
+        e.activationChanged(*owner_, owner_->activeInHierarchy());
+}
+
+int Transform::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : owner_->engine().roots();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == owner_) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::setSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_
+                         : const_cast<std::vector<std::shared_ptr<GameObject>>&>(owner_->engine().roots());
+    const int from = siblingIndex();
+    const int last = static_cast<int>(list.size()) - 1;
+    const int to = std::clamp(index, 0, std::max(0, last));
+    if (from == to || list.empty()) return;
+    std::shared_ptr<GameObject> self = list[static_cast<std::size_t>(from)];
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, self);
+}
+
+void Transform::setAsLastSibling() {
+    const auto& list = parent_ ? parent_->children_ : owner_->engine().roots();
+    setSiblingIndex(static_cast<int>(list.size()) - 1);
+}
+
+}  // namespace mb

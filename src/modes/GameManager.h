@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/AudioChannel.h"
+#include "host/Reflect.h"
+
+namespace mb {
+
+// The mode player of a category scene. So far it carries the scene's shared click channel, which
+// the return to the menu plays; modes, sounds and dances come with the category scenes.
+class GameManager : public Component {
+public:
+    static void describe(ClassBuilder<GameManager>& c);
+
+    static inline Ref<GameManager> instance;
+
+    Ref<AudioChannel> clickSound;
+
+    void awake() override;
+};
+
+}  // namespace mb
