@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "TempFolder.h"
+#include "sdk/BuildConfigLoader.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kKey =  // 86 characters
+    "Zq3-Wd8_kLm0PxT5vBn2Rc7YhJ4sGa9Ue1Oi6KfNt3MpQw8Ez_Xr5Cy2Vb7Dl0Hj4Sg9Ak6Fo1Iu3Le8Tn5Rm2";
+
+json validDocument() {
+    return {{"sdkKey", kKey},
+            {"bannerAdUnitId", "0123456789abcdef"},
+            {"interstitialAdUnitId", "FEDCBA9876543210"},
+            {"storeBaseAddress", "https://play.google.com"},
+            {"packageId", "com.musicbox.toddlers"}};
+}
+
+class BuildConfigLoaderTest : public testing::Test {
+  protected:
+    mb::BuildConfigResult load(const json& document) { return loadText(document.dump(2)); }
+
+    mb::BuildConfigResult loadText(const std::string& text) {
+        file = folder.write("musicbox.json", text);
+        return mb::loadBuildConfig(file, getenv());
+    }
+
+    mb::GetEnv getenv() {
+        return [this](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        };
+    }
+
+    TempFolder folder;
+    std::filesystem::path file;
+    std::map<std::string, std::string> env;
+};
+
+TEST(BuildConfigLoader, TheShippedConfigIsValid) {
+    const auto result =
+        mb::loadBuildConfig(MUSICBOX_SOURCE_DIR "/config/musicbox.json", mb::GetEnv{});
+    ASSERT_TRUE(result.config) << result.error;
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.config->sdkKey.size(), 86u);
+    EXPECT_NE(result.config->bannerAdUnitId, result.config->interstitialAdUnitId);
+    EXPECT_EQ(result.config->storeBaseAddress, "https://play.google.com");
+    EXPECT_EQ(result.config->packageId, "com.musicbox.toddlers");
+    EXPECT_EQ(result.config->redacted().find(result.config->sdkKey), std::string::npos);
+}
+
+TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {
+    const std::string otherKey(86, 'k');
+    struct Case {
+        const char* variable;
+        std::string value;
+        std::string mb::BuildConfig::*member;
+    };
+    const Case cases[] = {
+        {"MUSICBOX_AD_SDK_KEY", otherKey, &mb::BuildConfig::sdkKey},
+        {"MUSICBOX_BANNER_AD_UNIT", "aaaaaaaaaaaaaaaa", &mb::BuildConfig::bannerAdUnitId},
+        {"MUSICBOX_INTERSTITIAL_AD_UNIT", "bbbbbbbbbbbbbbbb",
+         &mb::BuildConfig::interstitialAdUnitId},
+        {"MUSICBOX_STORE_BASE_ADDRESS", "http://store.test", &mb::BuildConfig::storeBaseAddress},
+        {"MUSICBOX_PACKAGE_ID", "org.example.app", &mb::BuildConfig::packageId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        env = {{c.variable, c.value}};
+        const auto result = load(validDocument());
+        ASSERT_TRUE(result.config) << result.error;
+        EXPECT_EQ((*result.config).*c.member, c.value);
+        EXPECT_EQ(result.config->packageId == "com.musicbox.toddlers",
+                  std::string(c.variable) != "MUSICBOX_PACKAGE_ID");
+    }
+}
+
+TEST_F(BuildConfigLoaderTest, AVariableMayStandInForAFieldLeftOutAndAnEmptyOneIsIgnored) {
+    json document = validDocument();
+    document.erase("sdkKey");
+    env = {{"MUSICBOX_AD_SDK_KEY", kKey}, {"MUSICBOX_PACKAGE_ID", ""}};
+    const auto result = load(document);
+    ASSERT_TRUE(result.config) << result.error;
+    EXPECT_EQ(result.config->sdkKey, kKey);
+    EXPECT_EQ(result.config->packageId, "com.musicbox.toddlers");
+}
+
+TEST_F(BuildConfigLoaderTest, StoreAddressAcceptsATrailingSlashAndDropsIt) {
+    json document = validDocument();
+    document["storeBaseAddress"] = "https://play.google.com/";
+    const auto result = load(document);
+    ASSERT_TRUE(result.config) << result.error;
+    EXPECT_EQ(result.config->storeBaseAddress, "https://play.google.com");
+}
+
+TEST_F(BuildConfigLoaderTest, AnInvalidFieldGivesOneMessageNamingTheFileAndTheField) {
+    const std::string keyProblem = "must be 86 characters of letters, digits, '-' or '_' ";
+    const std::string unitProblem = "must be 16 hexadecimal digits";
+    const std::string storeProblem =
+        "must be an http:// or https:// address of a host alone, such as https://play.google.com";
+    const std::string packageProblem =
+        "must be a dotted identifier such as com.example.app (each part letters, digits or '_', "
+        "not starting with a digit)";
+    struct Case {
+        const char* field;
+        std::string value;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"sdkKey", "short-key-12", keyProblem + "(got 12)"},
+        {"sdkKey", kKey + "x", keyProblem + "(got 87)"},
+        {"sdkKey", "+" + kKey.substr(1), keyProblem + "(got a character outside that set)"},
+        {"bannerAdUnitId", "0123456789abcde", unitProblem},
+        {"bannerAdUnitId", "0123456789abcdeg", unitProblem},
+        {"interstitialAdUnitId", "0x23456789abcdef", unitProblem},
+        {"interstitialAdUnitId", "0123456789abcdef", "must differ from bannerAdUnitId"},
+        {"storeBaseAddress", "play.google.com", storeProblem},
+        {"storeBaseAddress", "ftp://play.google.com", storeProblem},
+        {"storeBaseAddress", "https://", storeProblem},
+        {"storeBaseAddress", "https://play.google.com/store", storeProblem},
+        {"storeBaseAddress", "https://play.google.com?id=1", storeProblem},
+        {"storeBaseAddress", "https://play.google.com:443", storeProblem},
+        {"storeBaseAddress", "https://me@play.google.com", storeProblem},
+        {"storeBaseAddress", "https://play..google.com", storeProblem},
+        {"storeBaseAddress", "https://-play.google.com", storeProblem},
+        {"packageId", "musicbox", packageProblem},
+        {"packageId", "com.1musicbox", packageProblem},
+        {"packageId", "com..musicbox", packageProblem},
+        {"packageId", "com.musicbox.", packageProblem},
+        {"packageId", "com.music-box", packageProblem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value);
+        json document = validDocument();
+        document[c.field] = c.value;
+        const auto result = load(document);
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.error, file.string() + ": " + c.field + ": " + c.problem);
+    }
+}
+
+TEST_F(BuildConfigLoaderTest, AnInvalidVariableIsNamedInsteadOfTheFile) {
+    env = {{"MUSICBOX_AD_SDK_KEY", "12345"}};
+    EXPECT_EQ(load(validDocument()).error,
+              "MUSICBOX_AD_SDK_KEY: sdkKey: must be 86 characters of letters, digits, '-' or '_' "
+              "(got 5)");
+    env = {{"MUSICBOX_STORE_BASE_ADDRESS", "https://play.google.com/x"}};
+    EXPECT_EQ(
+        load(validDocument()).error.rfind("MUSICBOX_STORE_BASE_ADDRESS: storeBaseAddress: ", 0),
+        0u);
+}
+
+TEST_F(BuildConfigLoaderTest, BrokenFilesGiveOneMessageEach) {
+    json missingField = validDocument();
+    missingField.erase("packageId");
+    json unknownField = validDocument();
+    unknownField["colour"] = "red";
+    json wrongType = validDocument();
+    wrongType["bannerAdUnitId"] = 1234;
+    struct Case {
+        std::string text;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"", "not valid JSON (line 1, column 1)"},
+        {"{\n  \"sdkKey\": nope\n}", "not valid JSON (line 2, column 14)"},
+        {"[1, 2]", "must hold a JSON object"},
+        {wrongType.dump(), "bannerAdUnitId: must be a string"},
+        {unknownField.dump(), "colour: not a known field"},
+        {missingField.dump(), "packageId: missing (set it here or in MUSICBOX_PACKAGE_ID)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const auto result = loadText(c.text);
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.error, file.string() + ": " + c.problem);
+    }
+
+    const std::filesystem::path absent = folder.path() / "absent.json";
+    EXPECT_EQ(mb::loadBuildConfig(absent, getenv()).error, absent.string() + ": no such file");
+    EXPECT_EQ(mb::loadBuildConfig(folder.path(), getenv()).error,
+              folder.path().string() + ": not a regular file");
+}
+
+TEST_F(BuildConfigLoaderTest, TheKeyNeverAppearsInAnError) {
+    // A fragment long enough to give the key away, short enough to catch a cut-off copy.
+    const std::string fragment = kKey.substr(10, 12);
+    std::vector<std::string> errors;
+    auto withField = [&](const char* field, const json& value) {
+        json document = validDocument();
+        document[field] = value;
+        errors.push_back(load(document).error);
+    };
+    withField("sdkKey", kKey + "!");
+    withField("sdkKey", kKey.substr(0, 40));
+    withField("bannerAdUnitId", kKey);  // the key put into the wrong field
+    withField("storeBaseAddress", "https://" + kKey);
+    withField("packageId", kKey);
+    withField(kKey.c_str(), "x");                                // even as an unknown field name
+    errors.push_back(loadText("{\"sdkKey\": \"" + kKey).error);  // cut off inside the key
+    errors.push_back(loadText("{\"sdkKey\": " + kKey + "}").error);
+    env = {{"MUSICBOX_AD_SDK_KEY", kKey + "?"}};
+    errors.push_back(load(validDocument()).error);
+
+    for (const std::string& error : errors) {
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find(fragment), std::string::npos) << error;
+    }
+}
+
+}  // namespace
