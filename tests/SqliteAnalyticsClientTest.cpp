@@ -114,8 +114,9 @@ TEST_F(SqliteAnalyticsClientTest, EventsLeftByAnEarlierRunAreDeliveredOnceByTheN
 }
 
 TEST_F(SqliteAnalyticsClientTest, FailedSendKeepsEveryEventWithOneLogLinePerSend) {
+    const AnalyticsEvent withNul = event(std::string("a\0z", 3));
     auto client = recordingClient(folder.path());
-    report(*client, event("a"));
+    report(*client, withNul);
     report(*client, event("b"));
     received.failing = true;
     client->sendBufferedEvents();
@@ -127,7 +128,7 @@ TEST_F(SqliteAnalyticsClientTest, FailedSendKeepsEveryEventWithOneLogLinePerSend
     report(*client, event("c"));
     client->sendBufferedEvents();
     client->sendBufferedEvents();
-    EXPECT_EQ(received.events, (std::vector{event("a"), event("b"), event("c")}));
+    EXPECT_EQ(received.events, (std::vector{withNul, event("b"), event("c")}));
     EXPECT_EQ(queuedRows(folder.path()), 0);
 }
 

@@ -51,9 +51,12 @@ std::optional<AnalyticsParams> decode(const std::string& text, std::string& why)
     return params;
 }
 
+// The column's bytes as stored, a NUL inside the text included.
 std::string columnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text,
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
 }
 
 }  // namespace
