@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnalyticsFiles.h"
+#include "TempFolder.h"
+#include "host/Log.h"
+#include "sdk/SqliteAnalyticsClient.h"
+
+namespace {
+
+using mb::AnalyticsEvent;
+using mb::AnalyticsTransport;
+
+// What a RecordingTransport received; a position is an index into `events`.
+struct Received {
+    std::vector<AnalyticsEvent> events;
+    bool failing = false;
+};
+
+class RecordingTransport final : public AnalyticsTransport {
+  public:
+    explicit RecordingTransport(Received& received) : received_(received) {}
+
+    std::optional<std::int64_t> nextPosition(std::string&) override {
+        return static_cast<std::int64_t>(received_.events.size());
+    }
+    bool deliver(const AnalyticsEvent& event, std::string& error) override {
+        if (received_.failing) {
+            error = "link down";
+            return false;
+        }
+        received_.events.push_back(event);
+        return true;
+    }
+    Landed landedAt(std::int64_t position, const AnalyticsEvent& event, std::string&) override {
+        const auto at = static_cast<std::size_t>(position);
+        return at < received_.events.size() && received_.events[at] == event ? Landed::Yes
+                                                                             : Landed::No;
+    }
+
+  private:
+    Received& received_;
+};
+
+AnalyticsEvent event(const std::string& name) {
+    return {name, {{"n", std::int32_t{1}}}};
+}
+
+class SqliteAnalyticsClientTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<mb::SqliteAnalyticsClient> recordingClient(const std::filesystem::path& dir) {
+        return std::make_unique<mb::SqliteAnalyticsClient>(
+            dir, log, std::make_unique<RecordingTransport>(received));
+    }
+    void report(mb::AnalyticsClient& client, const AnalyticsEvent& e) {
+        client.reportEvent(e.name, e.params);
+    }
+
+    TempFolder folder;
+    mb::Log log;
+    Received received;
+};
+
+TEST_F(SqliteAnalyticsClientTest, DeliversInReportOrderAsExactJsonLinesAndEmptiesTheQueue) {
+    mb::SqliteAnalyticsClient client(folder.path(), log);
+    client.reportEvent("level_start", {{"level_name", std::string("piano")},
+                                       {"level_count", std::int32_t{1}},
+                                       {"level_type", std::string("normal")}});
+    client.reportEvent("tap", {{"time", std::string("2")},
+                               {"low", std::int32_t{-2147483647 - 1}},
+                               {"high", std::int32_t{2147483647}},
+                               {"first", true},
+                               {"muted", false}});
+    client.sendBufferedEvents();
+    client.reportEvent("menu_open", {});
+    client.sendBufferedEvents();
+
+    EXPECT_EQ(
+        deliveredLines(folder.path()),
+        R"({"event":"level_start","params":{"level_name":"piano","level_count":1,"level_type":"normal"}}
+{"event":"tap","params":{"time":"2","low":-2147483648,"high":2147483647,"first":true,"muted":false}}
+{"event":"menu_open","params":{}}
+)");
+    EXPECT_EQ(queuedRows(folder.path()), 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SqliteAnalyticsClientTest, EventsLeftByAnEarlierRunAreDeliveredOnceByTheNextSend) {
+    {
+        mb::SqliteAnalyticsClient earlier(folder.path(), log);
+        report(earlier, event("a"));
+        report(earlier, event("b"));
+    }
+    EXPECT_EQ(queuedRows(folder.path()), 2);
+
+    const std::string expected = mb::JsonLinesTransport::line(event("a")) +
+                                 mb::JsonLinesTransport::line(event("b")) +
+                                 mb::JsonLinesTransport::line(event("c"));
+    {
+        mb::SqliteAnalyticsClient next(folder.path(), log);
+        EXPECT_EQ(deliveredLines(folder.path()), "") << "nothing goes out before the first send";
+        report(next, event("c"));
+        next.sendBufferedEvents();
+        next.sendBufferedEvents();
+    }
+    mb::SqliteAnalyticsClient(folder.path(), log).sendBufferedEvents();
+
+    EXPECT_EQ(deliveredLines(folder.path()), expected);
+    EXPECT_EQ(queuedRows(folder.path()), 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SqliteAnalyticsClientTest, FailedSendKeepsEveryEventWithOneLogLinePerSend) {
+    const AnalyticsEvent withNul = event(std::string("a\0z", 3));
+    auto client = recordingClient(folder.path());
+    report(*client, withNul);
+    report(*client, event("b"));
+    received.failing = true;
+    client->sendBufferedEvents();
+    client->sendBufferedEvents();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>(2, "Analytics send failed: link down")));
+    EXPECT_EQ(queuedRows(folder.path()), 2);
+
+    received.failing = false;
+    report(*client, event("c"));
+    client->sendBufferedEvents();
+    client->sendBufferedEvents();
+    EXPECT_EQ(received.events, (std::vector{withNul, event("b"), event("c")}));
+    EXPECT_EQ(queuedRows(folder.path()), 0);
+}
+
+struct UnavailableCase {
+    const char* name;
+    // Prepares a data folder inside `root` whose database cannot be used, and returns it.
+    std::filesystem::path (*prepare)(const std::filesystem::path& root);
+    const char* reason;
+};
+
+void PrintTo(const UnavailableCase& unavailable, std::ostream* out) {
+    *out << unavailable.name;
+}
+
+class StorageUnavailableTest : public SqliteAnalyticsClientTest,
+                               public ::testing::WithParamInterface<UnavailableCase> {};
+
+TEST_P(StorageUnavailableTest, LogsOneLineAndStillDeliversFromMemoryInOrder) {
+    const std::filesystem::path data = GetParam().prepare(folder.path());
+    const std::string before = readFile(data / mb::SqliteEventQueue::kFileName);
+    auto client = recordingClient(data);
+    report(*client, event("a"));
+    report(*client, event("b"));
+    received.failing = true;
+    client->sendBufferedEvents();
+    received.failing = false;
+    client->sendBufferedEvents();
+    report(*client, event("c"));
+    client->sendBufferedEvents();
+
+    EXPECT_EQ(received.events, (std::vector{event("a"), event("b"), event("c")}));
+    const std::string db = (data / mb::SqliteEventQueue::kFileName).string();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Analytics storage unavailable: " + db + ": " + GetParam().reason,
+                               "Analytics send failed: link down"}));
+    EXPECT_EQ(readFile(data / mb::SqliteEventQueue::kFileName), before) << "left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StorageUnavailableTest,
+    ::testing::Values(UnavailableCase{"ParentIsAFile",
+                                      [](const std::filesystem::path& root) {
+                                          writeFile(root / "file", "not a folder");
+                                          return root / "file" / "data";
+                                      },
+                                      "Not a directory"},
+                      UnavailableCase{"CorruptDatabase",
+                                      [](const std::filesystem::path& root) {
+                                          std::string garbage;
+                                          for (int i = 0; i < 256; ++i) garbage += "garbage bytes ";
+                                          writeFile(root / mb::SqliteEventQueue::kFileName,
+                                                    garbage);
+                                          return root;
+                                      },
+                                      "file is not a database"}),
+    [](const auto& unavailable) { return std::string(unavailable.param.name); });
+
+TEST_F(SqliteAnalyticsClientTest, StorageLostMidRunKeepsLaterEventsInMemory) {
+    auto client = recordingClient(folder.path());
+    report(*client, event("a"));
+    // Dropping the table from outside makes every later write fail; "a" goes with it.
+    ASSERT_EQ(queryQueue(folder.path(), "DROP TABLE events"), 0);
+    report(*client, event("b"));
+    report(*client, event("c"));
+    client->sendBufferedEvents();
+
+    EXPECT_EQ(received.events, (std::vector{event("b"), event("c")}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Analytics storage unavailable: ", 0), 0u) << log.lines()[0];
+}
+
+TEST_F(SqliteAnalyticsClientTest, UnreadableRowsAreDroppedWithOneLineEachAndTheRestDelivered) {
+    recordingClient(folder.path())->reportEvent("a", {});
+    for (const char* params :
+         {"{not json", R"([["k"]])", R"([["k",1.5]])", R"([["k",3000000000]])"}) {
+        const std::string insert =
+            std::string("INSERT INTO events (name, params) VALUES ('bad', '") + params + "')";
+        ASSERT_EQ(queryQueue(folder.path(), insert), 0);
+    }
+    auto client = recordingClient(folder.path());
+    client->reportEvent("b", {});
+    client->sendBufferedEvents();
+
+    EXPECT_EQ(received.events, (std::vector<AnalyticsEvent>{{"a", {}}, {"b", {}}}));
+    EXPECT_EQ(queuedRows(folder.path()), 0);
+    const std::string db = (folder.path() / mb::SqliteEventQueue::kFileName).string();
+    EXPECT_EQ(
+        log.lines(),
+        (std::vector<std::string>{
+            "Analytics event dropped: " + db + ": row 2: params are not a JSON list",
+            "Analytics event dropped: " + db + ": row 3: a parameter is not a [key, value] pair",
+            "Analytics event dropped: " + db +
+                ": row 4: parameter \"k\" is not text, a 32-bit integer or a boolean",
+            "Analytics event dropped: " + db +
+                ": row 5: parameter \"k\" is not text, a 32-bit integer or a boolean"}));
+}
+
+}  // namespace
