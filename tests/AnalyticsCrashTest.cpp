@@ -19,7 +19,7 @@ enum class KillPoint { AfterReporting, BeforeTheLine, InTheMiddleOfTheLine, Afte
 
 // The real JSON-lines transport, except that the second delivery kills the process at `point`.
 class KillingTransport final : public mb::AnalyticsTransport {
-  public:
+public:
     KillingTransport(const std::filesystem::path& folder, KillPoint point)
         : folder_(folder), real_(folder), point_(point) {}
 
@@ -38,7 +38,7 @@ class KillingTransport final : public mb::AnalyticsTransport {
         return real_.landedAt(position, event, error);
     }
 
-  private:
+private:
     void writeHalfLine(const mb::AnalyticsEvent& event) {
         const std::string line = mb::JsonLinesTransport::line(event);
         const std::string file = (folder_ / mb::JsonLinesTransport::kFileName).string();

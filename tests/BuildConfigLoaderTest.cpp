@@ -23,7 +23,7 @@ json validDocument() {
 }
 
 class BuildConfigLoaderTest : public testing::Test {
-  protected:
+protected:
     mb::BuildConfigResult load(const json& document) { return loadText(document.dump(2)); }
 
     mb::BuildConfigResult loadText(const std::string& text) {

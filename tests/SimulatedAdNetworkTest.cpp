@@ -19,7 +19,7 @@ using Events = std::vector<std::string>;
 
 // Runs one network and writes every callback it fires as a line of text.
 class SimulatedAdNetworkTest : public testing::Test {
-  protected:
+protected:
     void start(AdNetworkConfig config, std::uint64_t seed = 1) {
         ads = std::make_unique<SimulatedAdNetwork>(config, seed, &log);
         ads->onInitialized.add([this](const std::string&) { record("initialized"); });

@@ -21,7 +21,7 @@ struct Received {
 };
 
 class RecordingTransport final : public AnalyticsTransport {
-  public:
+public:
     explicit RecordingTransport(Received& received) : received_(received) {}
 
     std::optional<std::int64_t> nextPosition(std::string&) override {
@@ -41,7 +41,7 @@ class RecordingTransport final : public AnalyticsTransport {
                                                                              : Landed::No;
     }
 
-  private:
+private:
     Received& received_;
 };
 
@@ -50,7 +50,7 @@ AnalyticsEvent event(const std::string& name) {
 }
 
 class SqliteAnalyticsClientTest : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<mb::SqliteAnalyticsClient> recordingClient(const std::filesystem::path& dir) {
         return std::make_unique<mb::SqliteAnalyticsClient>(
             dir, log, std::make_unique<RecordingTransport>(received));

@@ -9,7 +9,7 @@
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "musicbox-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -31,6 +31,6 @@ class TempFolder {
         return file;
     }
 
-  private:
+private:
     std::filesystem::path path_;
 };

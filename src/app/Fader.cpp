@@ -13,7 +13,8 @@
 namespace mb {
 
 void Fader::describe(ClassBuilder<Fader>& c) {
-    c.op("ChangeScene", &Fader::ChangeScene).op("OnClickReturnMainScene", &Fader::OnClickReturnMainScene);
+    c.op("ChangeScene", &Fader::ChangeScene)
+        .op("OnClickReturnMainScene", &Fader::OnClickReturnMainScene);
 }
 
 void Fader::awake() {
@@ -24,7 +25,9 @@ void Fader::awake() {
     BlackScreen = black ? black->ref() : Ref<GameObject>();
 }
 
-void Fader::start() { startSequence(BlackScreenRoutine()); }
+void Fader::start() {
+    startSequence(BlackScreenRoutine());
+}
 
 void Fader::setBlackScreenSpeed(float speed) {
     if (GameObject* black = BlackScreen.get())
@@ -53,7 +56,8 @@ void Fader::ChangeScene(std::string sceneName) {
 
 void Fader::OnClickReturnMainScene(std::string leaveReason) {
     if (clickedExit) return;
-    if (AnalyticsEvents* analytics = AnalyticsEvents::instance.get()) analytics->EndLevel(leaveReason);
+    if (AnalyticsEvents* analytics = AnalyticsEvents::instance.get())
+        analytics->EndLevel(leaveReason);
     if (!scenes::isMiniGame(engine().currentSceneName()))
         if (GameManager* game = GameManager::instance.get())
             if (AudioChannel* click = game->clickSound.get()) click->play();

@@ -20,6 +20,8 @@ inline bool isMiniGame(const std::string& sceneName) {
 }
 
 // "MiniGame_" followed by the number in plain decimal.
-inline std::string miniGame(int number) { return kMiniGamePrefix + std::to_string(number); }
+inline std::string miniGame(int number) {
+    return kMiniGamePrefix + std::to_string(number);
+}
 
 }  // namespace mb::scenes

@@ -14,11 +14,17 @@ void SceneLoader::awake() {
     if (!registerIfEmpty(instance, this)) engine().destroy(gameObject());
 }
 
-void SceneLoader::LoadScene(std::string sceneName) { startSequence(LoadSequence(engine().loadSceneAsync(sceneName))); }
+void SceneLoader::LoadScene(std::string sceneName) {
+    startSequence(LoadSequence(engine().loadSceneAsync(sceneName)));
+}
 
-void SceneLoader::LoadScene(int sceneIndex) { startSequence(LoadSequence(engine().loadSceneAsync(sceneIndex))); }
+void SceneLoader::LoadScene(int sceneIndex) {
+    startSequence(LoadSequence(engine().loadSceneAsync(sceneIndex)));
+}
 
-void SceneLoader::LoadSceneNoWait(std::string sceneName) { engine().loadSceneAsync(sceneName); }
+void SceneLoader::LoadSceneNoWait(std::string sceneName) {
+    engine().loadSceneAsync(sceneName);
+}
 
 Sequence SceneLoader::LoadSequence(std::shared_ptr<SceneLoad> load) {
     while (!load->done) co_await NextFrame{};

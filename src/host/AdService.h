@@ -10,7 +10,7 @@ namespace mb {
 // A list of handlers called in the order they were added.
 template <class... Args>
 class Event {
-  public:
+public:
     using Handler = std::function<void(Args...)>;
     void add(Handler handler) { handlers_.push_back(std::move(handler)); }
     void clear() { handlers_.clear(); }
@@ -21,7 +21,7 @@ class Event {
         for (const Handler& h : current) h(args...);
     }
 
-  private:
+private:
     std::vector<Handler> handlers_;
 };
 
@@ -45,7 +45,7 @@ struct AdScreenState {
 // The ad mediation SDK as the game sees it. Every callback is delivered on the main thread at a
 // frame boundary (from pump()).
 class AdService {
-  public:
+public:
     virtual ~AdService() = default;
 
     virtual void setSdkKey(const std::string& key) = 0;

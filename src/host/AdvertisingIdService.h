@@ -8,7 +8,7 @@ namespace mb {
 // The device's advertising identifier, as the game sees it. The answer to a request is delivered
 // later, from pump(), never from inside request().
 class AdvertisingIdService {
-  public:
+public:
     // On success error is empty; otherwise it tells what went wrong, and id may still be usable.
     using Done =
         std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;

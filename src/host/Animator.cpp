@@ -19,7 +19,9 @@ void Animator::awake() {
         if (p.type != "trigger") values_[p.name] = p.value;
 }
 
-void Animator::onEnable() { enter(entry.empty() && !states.empty() ? states.front().name : entry); }
+void Animator::onEnable() {
+    enter(entry.empty() && !states.empty() ? states.front().name : entry);
+}
 
 void Animator::setTrigger(const std::string& name) {
     triggers_.insert(name);
@@ -65,7 +67,8 @@ bool Animator::conditionsHold(const AnimTransition& t) const {
 void Animator::fireEvents(const AnimState& s, float from, float to) {
     const float lo = std::min(from, to), hi = std::max(from, to);
     for (const AnimEvent& e : s.events) {
-        const bool crossed = from <= to ? (e.time > lo && e.time <= hi) : (e.time >= lo && e.time < hi);
+        const bool crossed =
+            from <= to ? (e.time > lo && e.time <= hi) : (e.time >= lo && e.time < hi);
         if (!crossed) continue;
         for (const auto& c : gameObject().components()) {
             const ClassInfo* info = c->classInfo();
@@ -84,7 +87,8 @@ void Animator::animate(const GameTime& time) {
     for (const AnimTransition& t : transitions) {
         if (t.from != "*" && t.from != state_) continue;
         if (t.to == state_ && t.from == "*") continue;
-        const bool ended = s && !s->loop && (speed >= 0 ? stateTime_ >= s->length : stateTime_ <= 0);
+        const bool ended =
+            s && !s->loop && (speed >= 0 ? stateTime_ >= s->length : stateTime_ <= 0);
         if (t.atEnd && !ended) continue;
         if (!conditionsHold(t)) continue;
         for (const AnimCondition& c : t.when)
@@ -126,7 +130,8 @@ void Animator::dumpState(Data& state) const {
 std::string Animator::validate() const {
     if (!entry.empty() && !findState(entry)) return "entry: no state named \"" + entry + "\"";
     for (const AnimTransition& t : transitions) {
-        if (t.from != "*" && !findState(t.from)) return "transitions: no state named \"" + t.from + "\"";
+        if (t.from != "*" && !findState(t.from))
+            return "transitions: no state named \"" + t.from + "\"";
         if (!findState(t.to)) return "transitions: no state named \"" + t.to + "\"";
     }
     for (const AnimState& s : states) {

@@ -13,7 +13,9 @@ namespace mb {
 struct AnimEvent {
     float time = 0;
     std::string op;
-    static void describe(RecordBuilder<AnimEvent>& r) { r.field("time", &AnimEvent::time).field("op", &AnimEvent::op); }
+    static void describe(RecordBuilder<AnimEvent>& r) {
+        r.field("time", &AnimEvent::time).field("op", &AnimEvent::op);
+    }
 };
 
 struct AnimState {
@@ -36,7 +38,9 @@ struct AnimCondition {
     std::string test = "true";
     float value = 0;
     static void describe(RecordBuilder<AnimCondition>& r) {
-        r.field("param", &AnimCondition::param).field("test", &AnimCondition::test).field("value", &AnimCondition::value);
+        r.field("param", &AnimCondition::param)
+            .field("test", &AnimCondition::test)
+            .field("value", &AnimCondition::value);
     }
 };
 
@@ -58,7 +62,9 @@ struct AnimParameter {
     std::string type = "float";  // "bool", "float" or "trigger"
     float value = 0;
     static void describe(RecordBuilder<AnimParameter>& r) {
-        r.field("name", &AnimParameter::name).field("type", &AnimParameter::type).field("value", &AnimParameter::value);
+        r.field("name", &AnimParameter::name)
+            .field("type", &AnimParameter::type)
+            .field("value", &AnimParameter::value);
     }
 };
 

@@ -53,8 +53,8 @@ void Component::stopAllSequences() {
 }
 
 std::size_t Component::runningSequences() const {
-    return static_cast<std::size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(), [](const auto& e) { return !e->dead; }));
+    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                                  [](const auto& e) { return !e->dead; }));
 }
 
 void Component::invokeAfter(double scaledSeconds, std::function<void()> fn) {
@@ -75,11 +75,20 @@ void Component::runSequences() {
         bool ready = false;
         switch (w.kind) {
             case Wait::Kind::None:
-            case Wait::Kind::NextFrame: ready = true; break;
-            case Wait::Kind::ScaledSeconds: ready = t.time + kTimeEpsilon >= w.until; break;
-            case Wait::Kind::RealSeconds: ready = t.realTime + kTimeEpsilon >= w.until; break;
-            case Wait::Kind::While: ready = !w.condition(); break;
-            case Wait::Kind::EndOfFrame: break;
+            case Wait::Kind::NextFrame:
+                ready = true;
+                break;
+            case Wait::Kind::ScaledSeconds:
+                ready = t.time + kTimeEpsilon >= w.until;
+                break;
+            case Wait::Kind::RealSeconds:
+                ready = t.realTime + kTimeEpsilon >= w.until;
+                break;
+            case Wait::Kind::While:
+                ready = !w.condition();
+                break;
+            case Wait::Kind::EndOfFrame:
+                break;
         }
         if (ready) resume(*e);
     }

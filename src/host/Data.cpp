@@ -22,12 +22,18 @@ void Data::set(const std::string& key, Data value) {
 
 const char* Data::typeName() const {
     switch (v_.index()) {
-        case 0: return "null";
-        case 1: return "a boolean";
-        case 2: return "a number";
-        case 3: return "a text";
-        case 4: return "a list";
-        default: return "an object";
+        case 0:
+            return "null";
+        case 1:
+            return "a boolean";
+        case 2:
+            return "a number";
+        case 3:
+            return "a text";
+        case 4:
+            return "a list";
+        default:
+            return "an object";
     }
 }
 

@@ -32,8 +32,12 @@ void forEachIn(const std::vector<std::shared_ptr<GameObject>>& list, bool shownO
 
 }  // namespace
 
-Engine& engine() { return *gEngine; }
-bool hasEngine() { return gEngine != nullptr; }
+Engine& engine() {
+    return *gEngine;
+}
+bool hasEngine() {
+    return gEngine != nullptr;
+}
 
 Engine::Engine(EngineOptions options, const ComponentRegistry& registry)
     : options_(std::move(options)),
@@ -84,7 +88,8 @@ void Engine::loadCatalogue() {
         auto data = readJsonFile(clipFile, error);
         const Data* clips = data ? data->find("clips") : nullptr;
         if (!clips || !clips->isObject()) {
-            fail(clipFile.string() + ": " + (data ? "expected {\"clips\": {name: seconds}}" : error));
+            fail(clipFile.string() + ": " +
+                 (data ? "expected {\"clips\": {name: seconds}}" : error));
             return;
         }
         for (const auto& [name, length] : clips->asObject()) {
@@ -112,7 +117,8 @@ void Engine::loadSettings() {
     std::map<std::string, int> values;
     if (data && data->isObject()) {
         for (const auto& [k, v] : data->asObject()) {
-            if (!v.isNumber() || v.asNumber() != static_cast<double>(static_cast<int>(v.asNumber()))) {
+            if (!v.isNumber() ||
+                v.asNumber() != static_cast<double>(static_cast<int>(v.asNumber()))) {
                 error = k + ": expected a whole number";
                 data.reset();
                 break;
@@ -127,7 +133,8 @@ void Engine::loadSettings() {
         // Keep the unreadable file for inspection rather than overwriting it.
         std::error_code ec;
         std::filesystem::rename(file, file.string() + ".bad", ec);
-        diagnostics_.write(file.string() + ": " + error + "; kept as settings.json.bad, starting with no stored settings");
+        diagnostics_.write(file.string() + ": " + error +
+                           "; kept as settings.json.bad, starting with no stored settings");
         return;
     }
     settings_.replaceAll(std::move(values));
@@ -223,7 +230,9 @@ GameObject* Engine::find(const std::string& name) const {
     return found;
 }
 
-void Engine::forEachObject(const std::function<void(GameObject&)>& fn) const { forEachIn(roots_, false, fn); }
+void Engine::forEachObject(const std::function<void(GameObject&)>& fn) const {
+    forEachIn(roots_, false, fn);
+}
 
 GameObject* Engine::sceneTemplate(const std::string& name) const {
     for (const auto& t : templates_)
@@ -231,8 +240,9 @@ GameObject* Engine::sceneTemplate(const std::string& name) const {
     return nullptr;
 }
 
-std::shared_ptr<GameObject> Engine::cloneTree(const GameObject& from, Remap& remap,
-                                             std::vector<std::pair<const Component*, Component*>>& pairs) {
+std::shared_ptr<GameObject> Engine::cloneTree(
+    const GameObject& from, Remap& remap,
+    std::vector<std::pair<const Component*, Component*>>& pairs) {
     auto to = std::make_shared<GameObject>(*this, from.name());
     to->setTag(from.tag());
     to->setActive(from.activeSelf());
@@ -357,12 +367,14 @@ void Engine::collectComponents(std::vector<Component*>& out) const {
 }
 
 void Engine::layoutCanvases() {
-    const float w = static_cast<float>(options_.screenWidth), h = static_cast<float>(options_.screenHeight);
+    const float w = static_cast<float>(options_.screenWidth),
+                h = static_cast<float>(options_.screenHeight);
     forEachIn(roots_, false, [&](GameObject& o) {
         Canvas* canvas = o.getComponent<Canvas>();
         if (!canvas) return;
         const Transform* p = o.transform().parent();
-        if (p && p->gameObject().getComponentInParent<Canvas>()) return;  // nested canvases follow their parent
+        if (p && p->gameObject().getComponentInParent<Canvas>())
+            return;  // nested canvases follow their parent
         const float sf = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;
         Transform& t = o.transform();
         t.setHasRect(true);
@@ -441,9 +453,13 @@ void Engine::quit() {
     flushSettings();
 }
 
-void Engine::addFrameBoundaryHook(std::function<void(double)> hook) { frameHooks_.push_back(std::move(hook)); }
+void Engine::addFrameBoundaryHook(std::function<void(double)> hook) {
+    frameHooks_.push_back(std::move(hook));
+}
 
-void Engine::openUrl(const std::string& url) { openedUrls_.push_back(url); }
+void Engine::openUrl(const std::string& url) {
+    openedUrls_.push_back(url);
+}
 
 // --- pointer ----------------------------------------------------------------------------------
 
@@ -472,7 +488,8 @@ GameObject* Engine::uiHit(Vec2 screen) const {
 
 std::vector<GameObject*> Engine::chainOf(GameObject* hit) const {
     std::vector<GameObject*> chain;
-    for (GameObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    for (GameObject* o = hit; o;
+         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         chain.push_back(o);
     return chain;
 }
@@ -490,13 +507,26 @@ void Engine::sendPointer(GameObject& object, unsigned kind, const PointerEvent& 
     for (const auto& c : components) {
         if (!c->enabled() || !(c->pointerEvents() & kind)) continue;
         switch (kind) {
-            case kPointerDown: c->onPointerDown(e); break;
-            case kPointerUp: c->onPointerUp(e); break;
-            case kPointerEnter: c->onPointerEnter(e); break;
-            case kPointerExit: c->onPointerExit(e); break;
-            case kPointerDrag: c->onPointerDrag(e); break;
-            case kPointerClick: c->onPointerClick(e); break;
-            default: break;
+            case kPointerDown:
+                c->onPointerDown(e);
+                break;
+            case kPointerUp:
+                c->onPointerUp(e);
+                break;
+            case kPointerEnter:
+                c->onPointerEnter(e);
+                break;
+            case kPointerExit:
+                c->onPointerExit(e);
+                break;
+            case kPointerDrag:
+                c->onPointerDrag(e);
+                break;
+            case kPointerClick:
+                c->onPointerClick(e);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -507,10 +537,12 @@ void Engine::dispatchPointer() {
     auto updateHover = [&](const std::vector<GameObject*>& chain) {
         for (const auto& h : hovered_) {
             GameObject* o = h.get();
-            if (o && std::find(chain.begin(), chain.end(), o) == chain.end()) sendPointer(*o, kPointerExit, e);
+            if (o && std::find(chain.begin(), chain.end(), o) == chain.end())
+                sendPointer(*o, kPointerExit, e);
         }
         for (GameObject* o : chain) {
-            const bool was = std::any_of(hovered_.begin(), hovered_.end(), [o](const Ref<GameObject>& h) { return h.get() == o; });
+            const bool was = std::any_of(hovered_.begin(), hovered_.end(),
+                                         [o](const Ref<GameObject>& h) { return h.get() == o; });
             if (!was) sendPointer(*o, kPointerEnter, e);
         }
         hovered_.clear();
@@ -588,14 +620,16 @@ void Engine::runTriggers(const std::vector<Component*>& all) {
         const Box tb = t->box();
         const bool tUi = underCanvas(t->gameObject());
         for (HitBox* h : boxes) {
-            if (&h->gameObject() == &t->gameObject() || underCanvas(h->gameObject()) != tUi) continue;
+            if (&h->gameObject() == &t->gameObject() || underCanvas(h->gameObject()) != tUi)
+                continue;
             if (!tb.overlaps(h->box())) continue;
             const auto key = std::make_pair(t->gameObject().id(), h->gameObject().id());
             now.insert(key);
             if (contacts_.count(key)) continue;
             const auto components = t->gameObject().components();
             for (const auto& c : components)
-                if (c->isActiveAndEnabled() && h->gameObject().activeInHierarchy()) c->onTriggerEnter(*h);
+                if (c->isActiveAndEnabled() && h->gameObject().activeInHierarchy())
+                    c->onTriggerEnter(*h);
         }
     }
     contacts_ = std::move(now);
@@ -645,7 +679,8 @@ bool Engine::start() {
 }
 
 void Engine::loadScene(const std::string& name) {
-    pendingLoads_.push_back({name, time_.frame, std::make_shared<SceneLoad>(SceneLoad{name, false})});
+    pendingLoads_.push_back(
+        {name, time_.frame, std::make_shared<SceneLoad>(SceneLoad{name, false})});
 }
 
 std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
@@ -670,7 +705,9 @@ void Engine::processSceneLoads() {
     if (buildScene(load.name)) load.handle->done = true;
 }
 
-bool Engine::loadSceneNow(const std::string& name) { return buildScene(name); }
+bool Engine::loadSceneNow(const std::string& name) {
+    return buildScene(name);
+}
 
 bool Engine::buildScene(const std::string& name) {
     if (std::find(sceneList_.begin(), sceneList_.end(), name) == sceneList_.end()) {
@@ -720,7 +757,8 @@ void Engine::swapScene(const std::string& name, std::vector<std::shared_ptr<Game
     templates_ = std::move(templates);
     currentScene_ = name;
     const std::size_t firstNew = 0;
-    roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), newRoots.begin(), newRoots.end());
+    roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), newRoots.begin(),
+                  newRoots.end());
     layoutCanvases();
     for (const auto& r : newRoots) awakeTree(*r);
 }

@@ -39,9 +39,9 @@ struct SceneLoad {
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
 struct EngineOptions {
-    std::filesystem::path assetsDir;       // holds scenes/ and clips.json
-    std::filesystem::path dataDir;         // the app's persistent data folder
-    double fixedStep = 1.0 / 60.0;         // real seconds per frame
+    std::filesystem::path assetsDir;  // holds scenes/ and clips.json
+    std::filesystem::path dataDir;    // the app's persistent data folder
+    double fixedStep = 1.0 / 60.0;    // real seconds per frame
     std::uint64_t seed = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;
@@ -104,7 +104,8 @@ public:
     // The first shown object of that name, or nullptr.
     GameObject* find(const std::string& name) const;
     // Copies a template (with its components and children) under a parent.
-    GameObject& instantiate(GameObject& original, Transform* parent, bool worldPositionStays = true);
+    GameObject& instantiate(GameObject& original, Transform* parent,
+                            bool worldPositionStays = true);
     // Destroyed at the end of the frame.
     void destroy(GameObject& object);
     void destroy(Component& component);
@@ -179,8 +180,9 @@ private:
     };
     friend class SceneBuilder;
 
-    std::shared_ptr<GameObject> cloneTree(const GameObject& from, Remap& remap,
-                                          std::vector<std::pair<const Component*, Component*>>& pairs);
+    std::shared_ptr<GameObject> cloneTree(
+        const GameObject& from, Remap& remap,
+        std::vector<std::pair<const Component*, Component*>>& pairs);
     void collectComponents(std::vector<Component*>& out) const;
     void awakeTree(GameObject& object);
     void layoutCanvases();

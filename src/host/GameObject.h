@@ -90,7 +90,8 @@ private:
 
 template <class T>
 T* GameObject::getComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent() ? &o->transform_.parent()->gameObject() : nullptr)
+    for (const GameObject* o = this; o;
+         o = o->transform_.parent() ? &o->transform_.parent()->gameObject() : nullptr)
         if (T* t = o->getComponent<T>()) return t;
     return nullptr;
 }

@@ -13,6 +13,8 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
     return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
 }
 
-bool underCanvas(const GameObject& o) { return o.getComponentInParent<Canvas>() != nullptr; }
+bool underCanvas(const GameObject& o) {
+    return o.getComponentInParent<Canvas>() != nullptr;
+}
 
 }  // namespace mb

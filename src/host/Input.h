@@ -19,7 +19,7 @@ public:
     // Called by the frame loop at the start of a frame.
     void beginFrame();
 
-    bool pointerPressed() const { return pressed_; }    // went down this frame
+    bool pointerPressed() const { return pressed_; }  // went down this frame
     bool pointerHeld() const { return down_; }
     bool pointerReleased() const { return released_; }  // went up this frame
     Vec2 pointerPosition() const { return position_; }

@@ -12,12 +12,16 @@ using Json = nlohmann::ordered_json;
 
 Data fromJson(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return {};
-        case Json::value_t::boolean: return j.get<bool>();
+        case Json::value_t::null:
+            return {};
+        case Json::value_t::boolean:
+            return j.get<bool>();
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return j.get<double>();
-        case Json::value_t::string: return j.get<std::string>();
+        case Json::value_t::number_float:
+            return j.get<double>();
+        case Json::value_t::string:
+            return j.get<std::string>();
         case Json::value_t::array: {
             Data::Array a;
             for (const Json& item : j) a.push_back(fromJson(item));
@@ -25,10 +29,12 @@ Data fromJson(const Json& j) {
         }
         case Json::value_t::object: {
             Data::Object o;
-            for (auto it = j.begin(); it != j.end(); ++it) o.emplace_back(it.key(), fromJson(it.value()));
+            for (auto it = j.begin(); it != j.end(); ++it)
+                o.emplace_back(it.key(), fromJson(it.value()));
             return o;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -79,6 +85,8 @@ std::optional<Data> readJsonFile(const std::filesystem::path& file, std::string&
     return parseJson(buffer.str(), error);
 }
 
-std::string toJson(const Data& data, int indent) { return toJsonValue(data).dump(indent); }
+std::string toJson(const Data& data, int indent) {
+    return toJsonValue(data).dump(indent);
+}
 
 }  // namespace mb

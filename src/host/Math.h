@@ -18,7 +18,9 @@ struct Vec3 {
     float length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
 
 // An affine map: a 3x3 linear part (row-major) and a translation.
 struct Affine {

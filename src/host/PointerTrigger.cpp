@@ -30,7 +30,8 @@ void PointerTrigger::fire(const std::string& event) const {
 std::string PointerTrigger::validate() const {
     for (const auto& e : entries)
         if (maskOf(e.event) == kPointerNone)
-            return "entries: unknown event \"" + e.event + "\" (down, up, enter, exit, drag or click)";
+            return "entries: unknown event \"" + e.event +
+                   "\" (down, up, enter, exit, drag or click)";
     return {};
 }
 

@@ -18,7 +18,9 @@ struct PointerTriggerEntry {
 // Forwards pointer events on its UI object to operations bound in the scene data.
 class PointerTrigger : public Component {
 public:
-    static void describe(ClassBuilder<PointerTrigger>& c) { c.field("entries", &PointerTrigger::entries); }
+    static void describe(ClassBuilder<PointerTrigger>& c) {
+        c.field("entries", &PointerTrigger::entries);
+    }
     std::vector<PointerTriggerEntry> entries;
 
     unsigned pointerEvents() const override;

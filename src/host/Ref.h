@@ -14,8 +14,7 @@ public:
     explicit Ref(std::weak_ptr<T> p) : p_(std::move(p)) {}
     Ref(const std::shared_ptr<T>& p) : p_(p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : p_(other.weak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : p_(other.weak()) {}
 
     T* get() const { return p_.lock().get(); }
     T* operator->() const { return get(); }

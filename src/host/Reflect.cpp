@@ -14,7 +14,9 @@ std::string text(const Data& d) {
     return d.asString();
 }
 
-Data pathOf(const GameObject* o) { return o ? Data(o->path()) : Data(); }
+Data pathOf(const GameObject* o) {
+    return o ? Data(o->path()) : Data();
+}
 
 }  // namespace
 
@@ -47,8 +49,12 @@ void loadField(float& v, const Data& d, LoadContext&) {
     v = static_cast<float>(n);
 }
 
-void loadField(double& v, const Data& d, LoadContext&) { v = number(d); }
-void loadField(std::string& v, const Data& d, LoadContext&) { v = text(d); }
+void loadField(double& v, const Data& d, LoadContext&) {
+    v = number(d);
+}
+void loadField(std::string& v, const Data& d, LoadContext&) {
+    v = text(d);
+}
 
 void loadField(Vec3& v, const Data& d, LoadContext& ctx) {
     if (!d.isArray() || d.asArray().size() < 2 || d.asArray().size() > 3)
@@ -66,7 +72,9 @@ void loadField(Vec2& v, const Data& d, LoadContext& ctx) {
     loadField(v.y, d.asArray()[1], ctx);
 }
 
-void loadField(Sprite& v, const Data& d, LoadContext&) { v.name = d.isNull() ? "" : text(d); }
+void loadField(Sprite& v, const Data& d, LoadContext&) {
+    v.name = d.isNull() ? "" : text(d);
+}
 
 void loadField(AudioClip& v, const Data& d, LoadContext& ctx) {
     v.name = d.isNull() ? "" : text(d);
@@ -126,10 +134,22 @@ void loadField(Binding& v, const Data& d, LoadContext& ctx) {
         case ArgKind::None:
             if (arg) throw DataError(cls + "." + opText + " takes no argument");
             break;
-        case ArgKind::Int: needArg("a whole-number"); loadField(v.arg.i, *arg, ctx); break;
-        case ArgKind::Float: needArg("a number"); loadField(v.arg.f, *arg, ctx); break;
-        case ArgKind::Bool: needArg("a true/false"); loadField(v.arg.b, *arg, ctx); break;
-        case ArgKind::Text: needArg("a text"); v.arg.text = text(*arg); break;
+        case ArgKind::Int:
+            needArg("a whole-number");
+            loadField(v.arg.i, *arg, ctx);
+            break;
+        case ArgKind::Float:
+            needArg("a number");
+            loadField(v.arg.f, *arg, ctx);
+            break;
+        case ArgKind::Bool:
+            needArg("a true/false");
+            loadField(v.arg.b, *arg, ctx);
+            break;
+        case ArgKind::Text:
+            needArg("a text");
+            v.arg.text = text(*arg);
+            break;
         case ArgKind::Object:
         case ArgKind::Transform:
         case ArgKind::Component: {
@@ -141,20 +161,42 @@ void loadField(Binding& v, const Data& d, LoadContext& ctx) {
     }
 }
 
-Data dumpField(bool v) { return v; }
-Data dumpField(int v) { return v; }
-Data dumpField(float v) { return v; }
-Data dumpField(double v) { return v; }
-Data dumpField(const std::string& v) { return v; }
-Data dumpField(Vec3 v) { return Data::Array{v.x, v.y, v.z}; }
-Data dumpField(Vec2 v) { return Data::Array{v.x, v.y}; }
-Data dumpField(const Sprite& v) { return v.empty() ? Data() : Data(v.name); }
-Data dumpField(const AudioClip& v) { return v.empty() ? Data() : Data(v.name); }
-Data dumpField(const Ref<GameObject>& v) { return pathOf(v.get()); }
+Data dumpField(bool v) {
+    return v;
+}
+Data dumpField(int v) {
+    return v;
+}
+Data dumpField(float v) {
+    return v;
+}
+Data dumpField(double v) {
+    return v;
+}
+Data dumpField(const std::string& v) {
+    return v;
+}
+Data dumpField(Vec3 v) {
+    return Data::Array{v.x, v.y, v.z};
+}
+Data dumpField(Vec2 v) {
+    return Data::Array{v.x, v.y};
+}
+Data dumpField(const Sprite& v) {
+    return v.empty() ? Data() : Data(v.name);
+}
+Data dumpField(const AudioClip& v) {
+    return v.empty() ? Data() : Data(v.name);
+}
+Data dumpField(const Ref<GameObject>& v) {
+    return pathOf(v.get());
+}
 Data dumpField(const Ref<Transform>& v) {
     return pathOf(v.get() ? &v.get()->gameObject() : nullptr);
 }
-Data dumpComponentRef(const Component* c) { return pathOf(c ? &c->gameObject() : nullptr); }
+Data dumpComponentRef(const Component* c) {
+    return pathOf(c ? &c->gameObject() : nullptr);
+}
 
 Data dumpField(const Binding& v) {
     Data out = Data::Object{};
@@ -164,12 +206,23 @@ Data dumpField(const Binding& v) {
     out.set("op", v.op ? Data(v.op->name) : Data());
     if (v.op) {
         switch (v.op->arg) {
-            case ArgKind::None: break;
-            case ArgKind::Int: out.set("arg", v.arg.i); break;
-            case ArgKind::Float: out.set("arg", v.arg.f); break;
-            case ArgKind::Bool: out.set("arg", v.arg.b); break;
-            case ArgKind::Text: out.set("arg", v.arg.text); break;
-            default: out.set("arg", pathOf(v.arg.object.get())); break;
+            case ArgKind::None:
+                break;
+            case ArgKind::Int:
+                out.set("arg", v.arg.i);
+                break;
+            case ArgKind::Float:
+                out.set("arg", v.arg.f);
+                break;
+            case ArgKind::Bool:
+                out.set("arg", v.arg.b);
+                break;
+            case ArgKind::Text:
+                out.set("arg", v.arg.text);
+                break;
+            default:
+                out.set("arg", pathOf(v.arg.object.get()));
+                break;
         }
     }
     return out;
@@ -217,12 +270,13 @@ const OpInfo* ClassInfo::op(const std::string& n, const Data* arg) const {
     for (const auto& o : ops) {
         if (o.name != n) continue;
         if (!first) first = &o;
-        const bool fits = !arg ? o.arg == ArgKind::None
-                        : arg->isNumber() ? (o.arg == ArgKind::Int || o.arg == ArgKind::Float)
-                        : arg->isBool()   ? o.arg == ArgKind::Bool
-                        : arg->isString() ? (o.arg == ArgKind::Text || o.arg == ArgKind::Object ||
-                                             o.arg == ArgKind::Transform || o.arg == ArgKind::Component)
-                                          : false;
+        const bool fits = !arg              ? o.arg == ArgKind::None
+                          : arg->isNumber() ? (o.arg == ArgKind::Int || o.arg == ArgKind::Float)
+                          : arg->isBool()   ? o.arg == ArgKind::Bool
+                          : arg->isString()
+                              ? (o.arg == ArgKind::Text || o.arg == ArgKind::Object ||
+                                 o.arg == ArgKind::Transform || o.arg == ArgKind::Component)
+                              : false;
         if (fits) return &o;
     }
     return first;

@@ -135,7 +135,7 @@ void remapField(Binding& v, const Remap& r);
 Component* remapComponent(Component* c, const Remap& r);
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 void loadField(Ref<T>& v, const Data& d, LoadContext& ctx) {
     GameObject* o = loadObjectRef(d, ctx);
     if (!o) {
@@ -147,12 +147,11 @@ void loadField(Ref<T>& v, const Data& d, LoadContext& ctx) {
     v = refTo(c);
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
-Data dumpField(const Ref<T>& v) {
+requires std::is_base_of_v<Component, T> Data dumpField(const Ref<T>& v) {
     return dumpComponentRef(v.get());
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 void remapField(Ref<T>& v, const Remap& r) {
     if (Component* c = remapComponent(v.get(), r)) v = refTo(static_cast<T*>(c));
 }
@@ -162,7 +161,9 @@ template <class R>
 class RecordBuilder;
 
 template <class R>
-concept Record = requires(RecordBuilder<R>& b) { R::describe(b); };
+concept Record = requires(RecordBuilder<R>& b) {
+    R::describe(b);
+};
 
 template <class R>
 struct RecordField {
@@ -250,9 +251,10 @@ void remapField(std::vector<T>& v, const Remap& r) {
 template <class R>
 template <class M>
 RecordBuilder<R>& RecordBuilder<R>::field(const char* name, M R::*member) {
-    fields.push_back({name, [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
-                      [member](const R& r) { return dumpField(r.*member); },
-                      [member](R& r, const Remap& m) { remapField(r.*member, m); }});
+    fields.push_back(
+        {name, [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
+         [member](const R& r) { return dumpField(r.*member); },
+         [member](R& r, const Remap& m) { remapField(r.*member, m); }});
     return *this;
 }
 
@@ -314,7 +316,7 @@ struct OpArgTraits<Transform*> {
     }
 };
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct OpArgTraits<C*> {
     static constexpr ArgKind kind = ArgKind::Component;
     static C* get(const OpArg& a) {
@@ -344,8 +346,8 @@ public:
     }
 
     ClassBuilder& op(const char* name, void (T::*fn)()) {
-        info_.ops.push_back(
-            {name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+        info_.ops.push_back({name, ArgKind::None,
+                             [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class A>

@@ -25,16 +25,25 @@ GameObject* SceneBuilder::findObject(const std::string& path) {
     return it == paths_.end() ? nullptr : it->second;
 }
 
-const ClassInfo* SceneBuilder::findClass(const std::string& name) { return engine_.registry().find(name); }
-const ClassInfo* SceneBuilder::findClass(std::type_index type) { return engine_.registry().find(type); }
-bool SceneBuilder::clipExists(const std::string& name) { return engine_.clipLength(name).has_value(); }
+const ClassInfo* SceneBuilder::findClass(const std::string& name) {
+    return engine_.registry().find(name);
+}
+const ClassInfo* SceneBuilder::findClass(std::type_index type) {
+    return engine_.registry().find(type);
+}
+bool SceneBuilder::clipExists(const std::string& name) {
+    return engine_.clipLength(name).has_value();
+}
 
-std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* parent, const std::string& prefix) {
+std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* parent,
+                                                     const std::string& prefix) {
     const std::string at = prefix.empty() ? "objects" : prefix;
     if (!d.isObject()) failAt(at, "expected an object, got " + std::string(d.typeName()));
     const Data* name = d.find("name");
-    if (!name || !name->isString() || name->asString().empty()) failAt(at, "every object needs a \"name\" text");
-    const std::string path = prefix.empty() || prefix == "@" ? prefix + name->asString() : prefix + "/" + name->asString();
+    if (!name || !name->isString() || name->asString().empty())
+        failAt(at, "every object needs a \"name\" text");
+    const std::string path = prefix.empty() || prefix == "@" ? prefix + name->asString()
+                                                             : prefix + "/" + name->asString();
     if (paths_.count(path)) failAt(path, "two objects have this path; sibling names must differ");
     for (const auto& [key, value] : d.asObject())
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
@@ -75,7 +84,8 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     if (!components.isArray()) failAt(path, "components: expected a list");
     for (const Data& c : components.asArray()) {
         const Data* type = c.find("type");
-        if (!type || !type->isString()) failAt(path, "components: every component needs a \"type\"");
+        if (!type || !type->isString())
+            failAt(path, "components: every component needs a \"type\"");
         const ClassInfo* info = engine_.registry().find(type->asString());
         if (!info) failAt(path, "no component class named \"" + type->asString() + "\"");
         std::shared_ptr<Component> component = info->create();

@@ -17,7 +17,8 @@ class Engine;
 // objects are named "@Name/child/..." in references.
 class SceneBuilder : public LoadContext {
 public:
-    SceneBuilder(Engine& engine, std::string source) : engine_(engine), source_(std::move(source)) {}
+    SceneBuilder(Engine& engine, std::string source)
+        : engine_(engine), source_(std::move(source)) {}
 
     // On failure returns false with one message naming the file, object path, component and field.
     bool build(const Data& scene, std::string& error);
@@ -37,7 +38,8 @@ private:
         std::string objectPath;
     };
 
-    std::shared_ptr<GameObject> makeObject(const Data& d, GameObject* parent, const std::string& prefix);
+    std::shared_ptr<GameObject> makeObject(const Data& d, GameObject* parent,
+                                           const std::string& prefix);
     [[noreturn]] void failAt(const std::string& where, const std::string& what) const;
 
     Engine& engine_;

@@ -39,7 +39,9 @@ void WaitForEndOfFrame::await_suspend(Sequence::Handle h) const {
     setWait(h, Wait::Kind::EndOfFrame, 0);
 }
 
-void NextFrame::await_suspend(Sequence::Handle h) const { setWait(h, Wait::Kind::NextFrame, 0); }
+void NextFrame::await_suspend(Sequence::Handle h) const {
+    setWait(h, Wait::Kind::NextFrame, 0);
+}
 
 void WaitWhile::await_suspend(Sequence::Handle h) const {
     setWait(h, Wait::Kind::While, 0);

@@ -8,7 +8,8 @@ namespace mb {
 class SpriteRenderer : public Component {
 public:
     static void describe(ClassBuilder<SpriteRenderer>& c) {
-        c.field("sprite", &SpriteRenderer::sprite).field("sortingOrder", &SpriteRenderer::sortingOrder);
+        c.field("sprite", &SpriteRenderer::sprite)
+            .field("sortingOrder", &SpriteRenderer::sortingOrder);
     }
     Sprite sprite;
     int sortingOrder = 0;

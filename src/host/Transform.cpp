@@ -13,15 +13,21 @@ Ref<Transform> Transform::ref() const {
     return Ref<Transform>(std::shared_ptr<Transform>(owner, &owner->transform()));
 }
 
-Affine Transform::parentToWorld() const { return parent_ ? parent_->localToWorld() : Affine{}; }
+Affine Transform::parentToWorld() const {
+    return parent_ ? parent_->localToWorld() : Affine{};
+}
 
 Affine Transform::localToWorld() const {
     return parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
 }
 
-Vec3 Transform::position() const { return parentToWorld().apply(localPosition_); }
+Vec3 Transform::position() const {
+    return parentToWorld().apply(localPosition_);
+}
 
-void Transform::setPosition(Vec3 world) { localPosition_ = parentToWorld().inverse().apply(world); }
+void Transform::setPosition(Vec3 world) {
+    localPosition_ = parentToWorld().inverse().apply(world);
+}
 
 float Transform::rotation() const {
     float r = localRotation_;
@@ -56,10 +62,12 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     const bool wasActive = owner_->activeInHierarchy();
     Engine& e = owner_->engine();
     std::shared_ptr<GameObject> self = owner_->shared_from_this();
-    auto& oldList = parent_ ? parent_->children_ : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
+    auto& oldList = parent_ ? parent_->children_
+                            : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
     std::erase(oldList, self);
     parent_ = parent;
-    auto& newList = parent_ ? parent_->children_ : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
+    auto& newList = parent_ ? parent_->children_
+                            : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
     newList.push_back(self);
     if (worldPositionStays) {
         setPosition(world);
@@ -80,8 +88,9 @@ int Transform::siblingIndex() const {
 }
 
 void Transform::setSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_
-                         : const_cast<std::vector<std::shared_ptr<GameObject>>&>(owner_->engine().roots());
+    auto& list =
+        parent_ ? parent_->children_
+                : const_cast<std::vector<std::shared_ptr<GameObject>>&>(owner_->engine().roots());
     const int from = siblingIndex();
     const int last = static_cast<int>(list.size()) - 1;
     const int to = std::clamp(index, 0, std::max(0, last));

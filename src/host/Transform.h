@@ -32,8 +32,8 @@ public:
 
     Vec3 position() const;
     void setPosition(Vec3 world);
-    float rotation() const;    // about z, in world space
-    Vec3 lossyScale() const;   // world scale, ignoring rotation
+    float rotation() const;   // about z, in world space
+    Vec3 lossyScale() const;  // world scale, ignoring rotation
     Affine localToWorld() const;
     Affine parentToWorld() const;
     // Moves along the object's own axes: the offset is turned by the world rotation; scale does

@@ -5,16 +5,22 @@
 namespace mb {
 
 void Tweens::add(Transform& t, Kind kind, Vec3 to, float duration) {
-    tweens_.push_back({t.ref(), kind, read(t, kind), to, std::max(0.0, static_cast<double>(duration))});
+    tweens_.push_back(
+        {t.ref(), kind, read(t, kind), to, std::max(0.0, static_cast<double>(duration))});
 }
 
 Vec3 Tweens::read(const Transform& t, Kind kind) {
     switch (kind) {
-        case Kind::WorldX: return {t.position().x, 0, 0};
-        case Kind::WorldY: return {0, t.position().y, 0};
-        case Kind::LocalY: return {0, t.localPosition().y, 0};
-        case Kind::LocalPosition: return t.localPosition();
-        case Kind::LocalScale: return t.localScale();
+        case Kind::WorldX:
+            return {t.position().x, 0, 0};
+        case Kind::WorldY:
+            return {0, t.position().y, 0};
+        case Kind::LocalY:
+            return {0, t.localPosition().y, 0};
+        case Kind::LocalPosition:
+            return t.localPosition();
+        case Kind::LocalScale:
+            return t.localScale();
     }
     return {};
 }
@@ -39,8 +45,12 @@ void Tweens::write(Transform& t, Kind kind, Vec3 v) {
             t.setLocalPosition(p);
             break;
         }
-        case Kind::LocalPosition: t.setLocalPosition(v); break;
-        case Kind::LocalScale: t.setLocalScale(v); break;
+        case Kind::LocalPosition:
+            t.setLocalPosition(v);
+            break;
+        case Kind::LocalScale:
+            t.setLocalScale(v);
+            break;
     }
 }
 

@@ -8,7 +8,9 @@ namespace mb {
 class UiText : public Component {
 public:
     static void describe(ClassBuilder<UiText>& c) {
-        c.field("text", &UiText::text).field("fontSize", &UiText::fontSize).field("raycastTarget", &UiText::raycastTarget);
+        c.field("text", &UiText::text)
+            .field("fontSize", &UiText::fontSize)
+            .field("raycastTarget", &UiText::raycastTarget);
     }
     std::string text;
     int fontSize = 40;

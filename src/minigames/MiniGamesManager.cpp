@@ -4,9 +4,13 @@
 
 namespace mb {
 
-void MiniGamesManager::describe(ClassBuilder<MiniGamesManager>& c) { c.field("itemsUi", &MiniGamesManager::itemsUi); }
+void MiniGamesManager::describe(ClassBuilder<MiniGamesManager>& c) {
+    c.field("itemsUi", &MiniGamesManager::itemsUi);
+}
 
-void MiniGamesManager::awake() { registerAlways(instance, this); }
+void MiniGamesManager::awake() {
+    registerAlways(instance, this);
+}
 
 bool MiniGamesManager::CheckFillStatus() const {
     bool full = true;

@@ -31,7 +31,9 @@ void AnimEventManager::StopAnimator() {
     if (Animator* a = gameObject().getComponent<Animator>()) a->setEnabled(false);
 }
 
-void AnimEventManager::SplashScreenEnd() { SplashScreen::splashScreenAnimEnd = true; }
+void AnimEventManager::SplashScreenEnd() {
+    SplashScreen::splashScreenAnimEnd = true;
+}
 
 void AnimEventManager::onTap() {
     if (forParticle) {

@@ -5,7 +5,9 @@
 
 namespace mb {
 
-void GameManager::describe(ClassBuilder<GameManager>& c) { c.field("clickSound", &GameManager::clickSound); }
+void GameManager::describe(ClassBuilder<GameManager>& c) {
+    c.field("clickSound", &GameManager::clickSound);
+}
 
 void GameManager::awake() {
     if (registerIfEmpty(instance, this)) return;

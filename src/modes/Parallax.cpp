@@ -6,9 +6,13 @@
 
 namespace mb {
 
-void Parallax::describe(ClassBuilder<Parallax>& c) { c.field("speed", &Parallax::speed); }
+void Parallax::describe(ClassBuilder<Parallax>& c) {
+    c.field("speed", &Parallax::speed);
+}
 
-void Parallax::start() { savedVec = transform().localPosition(); }
+void Parallax::start() {
+    savedVec = transform().localPosition();
+}
 
 void Parallax::update() {
     // In a mini-game every layer stops for good once the item bar is full.
@@ -26,6 +30,8 @@ void Parallax::update() {
     savedVec = transform().localPosition();
 }
 
-void Parallax::dumpState(Data& state) const { state.set("savedVec", dumpField(savedVec)); }
+void Parallax::dumpState(Data& state) const {
+    state.set("savedVec", dumpField(savedVec));
+}
 
 }  // namespace mb

@@ -9,7 +9,9 @@ namespace mb {
 // The sound-button pictures of one mode; entry j belongs to sound button j.
 struct SpritesForSounds {
     std::vector<Sprite> sprites;
-    static void describe(RecordBuilder<SpritesForSounds>& r) { r.field("sprites", &SpritesForSounds::sprites); }
+    static void describe(RecordBuilder<SpritesForSounds>& r) {
+        r.field("sprites", &SpritesForSounds::sprites);
+    }
 };
 
 }  // namespace mb

@@ -12,7 +12,7 @@ namespace mb {
 // position the event will take, so that after a run cut short in the middle of a delivery the next
 // run can ask the transport whether the event landed there.
 class AnalyticsTransport {
-  public:
+public:
     enum class Landed { Yes, No, Unknown };
 
     virtual ~AnalyticsTransport() = default;

@@ -10,7 +10,7 @@ namespace mb {
 // to disk before deliver() returns. A position is the file's size before the line was written.
 // The file is opened on first use; a torn last line left by a killed run is cut off then.
 class JsonLinesTransport final : public AnalyticsTransport {
-  public:
+public:
     static constexpr const char* kFileName = "analytics.jsonl";
 
     // The folder must exist by the first delivery; the file is created if missing.
@@ -28,7 +28,7 @@ class JsonLinesTransport final : public AnalyticsTransport {
     Landed landedAt(std::int64_t position, const AnalyticsEvent& event,
                     std::string& error) override;
 
-  private:
+private:
     bool open(std::string& error);
     bool cutTornLine(std::string& error);
     std::optional<std::int64_t> size(std::string& error);

@@ -18,7 +18,7 @@ namespace mb {
 // the data folder. A file that does not hold a UUID is replaced, with a line in the log. When the
 // file cannot be written the id still serves this run, and every answer carries the error.
 class LocalAdvertisingId : public AdvertisingIdService {
-  public:
+public:
     LocalAdvertisingId(std::filesystem::path dataFolder, std::uint64_t seed, Log& log);
 
     void request(Done done) override;
@@ -27,7 +27,7 @@ class LocalAdvertisingId : public AdvertisingIdService {
     // 36 characters 8-4-4-4-12 of hexadecimal digits in either case.
     static bool isUuid(std::string_view text);
 
-  private:
+private:
     void loadOrCreate();
     std::string makeUuid();
     std::string save(const std::string& id);  // returns what went wrong, or ""

@@ -33,7 +33,7 @@ namespace mb {
 // removed. From then on, every pump calls (and removes) any handler added since, so a handler
 // added late is still called once, at the next pump.
 class SimulatedAdNetwork : public AdService {
-  public:
+public:
     static constexpr std::int32_t kErrorNotInitialized = -1;
     static constexpr std::int32_t kErrorAlreadyShowing = -23;
     static constexpr std::int32_t kErrorNotReady = -24;
@@ -67,7 +67,7 @@ class SimulatedAdNetwork : public AdService {
     const std::map<std::string, std::string>& bannerExtraParameters() const { return extras_; }
     Color bannerBackgroundColor() const { return bannerColor_; }
 
-  private:
+private:
     struct Interstitial {
         bool loading = false;
         bool ready = false;

@@ -30,7 +30,7 @@ namespace mb {
 // kill. Rows already in the database stay there for a later run. When a send fails the events
 // stay queued for the next send, with one log line for the failed send.
 class SqliteAnalyticsClient final : public AnalyticsClient {
-  public:
+public:
     // A null transport means the JSON-lines file in the data folder. The folder is created if
     // missing.
     SqliteAnalyticsClient(const std::filesystem::path& dataFolder, Log& log,
@@ -39,7 +39,7 @@ class SqliteAnalyticsClient final : public AnalyticsClient {
     void reportEvent(const std::string& name, const AnalyticsParams& params) override;
     void sendBufferedEvents() override;
 
-  private:
+private:
     bool deliverQueued(std::string& error);
     bool deliverOnce(const SqliteEventQueue::Entry& entry, std::string& error);
     bool deliverKept(std::string& error);

@@ -17,7 +17,7 @@ namespace mb {
 // synced before the call returns. Every call but error() returns false when the database fails,
 // and error() then names the file and the reason.
 class SqliteEventQueue {
-  public:
+public:
     static constexpr const char* kFileName = "analytics.sqlite3";
 
     struct Entry {
@@ -35,7 +35,7 @@ class SqliteEventQueue {
     bool remove(std::int64_t id);
     const std::string& error() const { return error_; }
 
-  private:
+private:
     struct CloseDb {
         void operator()(sqlite3* db) const;
     };

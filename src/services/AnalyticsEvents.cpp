@@ -12,7 +12,8 @@ namespace mb {
 
 namespace {
 std::string lowerCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 }  // namespace
@@ -59,13 +60,14 @@ void AnalyticsEvents::EndLevel(std::string result) {
     levelStarted = false;
     ended = true;  // also stops the seconds counter
     const std::string& scene = engine().currentSceneName();
-    const AnalyticsParams params = {{"level_name", lowerCase(scene)},
-                                    {"level_count", engine().settings().getInt(settings::kLevelCount, 0)},
-                                    {"level_type", std::string("normal")},
-                                    {"time", std::to_string(timerScs)},
-                                    {"result", result}};
-    engine().log().write("[*****] Level finished (Tallybox event) - Seconds: " + std::to_string(timerScs) +
-                         " Scene: " + scene);
+    const AnalyticsParams params = {
+        {"level_name", lowerCase(scene)},
+        {"level_count", engine().settings().getInt(settings::kLevelCount, 0)},
+        {"level_type", std::string("normal")},
+        {"time", std::to_string(timerScs)},
+        {"result", result}};
+    engine().log().write("[*****] Level finished (Tallybox event) - Seconds: " +
+                         std::to_string(timerScs) + " Scene: " + scene);
     report(EventLevelEnd, params);
     timerScs = 0;
 }
@@ -79,13 +81,17 @@ Sequence AnalyticsEvents::TimerForEvent() {
     }
 }
 
-void AnalyticsEvents::OnVideoAds(std::string adType, std::string placement, std::string result, bool haveInternet,
-                                 std::string type) {
-    report(type, {{"ad_type", adType}, {"placement", placement}, {"result", result}, {"connection", haveInternet}});
+void AnalyticsEvents::OnVideoAds(std::string adType, std::string placement, std::string result,
+                                 bool haveInternet, std::string type) {
+    report(type, {{"ad_type", adType},
+                  {"placement", placement},
+                  {"result", result},
+                  {"connection", haveInternet}});
 }
 
 void AnalyticsEvents::RateUsEvent(int starCount, std::string showReason) {
-    report(EventRateUs, {{"show_reason", showReason}, {"rate_result", static_cast<std::int32_t>(starCount)}});
+    report(EventRateUs,
+           {{"show_reason", showReason}, {"rate_result", static_cast<std::int32_t>(starCount)}});
 }
 
 void AnalyticsEvents::dumpState(Data& state) const {

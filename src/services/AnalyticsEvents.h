@@ -25,8 +25,8 @@ public:
 
     void StartLevel();
     void EndLevel(std::string result);
-    void OnVideoAds(std::string adType, std::string placement, std::string result, bool haveInternet,
-                    std::string type);
+    void OnVideoAds(std::string adType, std::string placement, std::string result,
+                    bool haveInternet, std::string type);
     void RateUsEvent(int starCount, std::string showReason);
 
     bool levelStarted = false;
