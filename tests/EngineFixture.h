@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TempFolder.h"
+#include "app/GameComponents.h"
+#include "host/Engine.h"
+#include "host/HostComponents.h"
+#include "host/JsonData.h"
+
+// An engine on the headless virtual clock, with every component class registered, the project's
+// assets and a fresh data folder.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() {
+        mb::registerHostComponents(registry);
+        mb::registerGameComponents(registry);
+    }
+
+    mb::Engine& makeEngine(double fps = 60, std::uint64_t seed = 1) {
+        mb::EngineOptions options;
+        options.assetsDir = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
+        options.dataDir = data.path();
+        options.fixedStep = 1.0 / fps;
+        options.seed = seed;
+        engine.reset();
+        engine = std::make_unique<mb::Engine>(options, registry);
+        return *engine;
+    }
+
+    // Builds a scene from a JSON text, as if it were a scene file; fails the test on errors.
+    void loadScene(const std::string& json, const std::string& name = "TestScene") {
+        std::string error;
+        auto data = mb::parseJson(json, error);
+        ASSERT_TRUE(data) << error;
+        ASSERT_TRUE(engine->loadSceneData(name, *data, name + ".json")) << *engine->fatalError();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->step();
+    }
+    void seconds(double s) { frames(static_cast<int>(s / engine->fixedStep() + 0.5)); }
+
+    mb::GameObject& object(const std::string& name) {
+        mb::GameObject* o = nullptr;
+        engine->forEachObject([&](mb::GameObject& g) {
+            if (!o && g.name() == name) o = &g;
+        });
+        if (!o) throw std::runtime_error("no object named " + name);
+        return *o;
+    }
+
+    TempFolder data;
+    mb::ComponentRegistry registry;
+    std::unique_ptr<mb::Engine> engine;
+};
