@@ -9,7 +9,8 @@ namespace {
 const std::vector<std::string> kObjectKeys = {"name",  "tag",  "active",     "position", "rotation",
                                               "scale", "rect", "components", "children"};
 
-const Data& member(const Data& d, const std::string& key, const Data& fallback) {
+// A member's value, or the fallback when it is absent; a copy, so the fallback may be temporary.
+Data member(const Data& d, const std::string& key, Data fallback) {
     const Data* v = d.find(key);
     return v ? *v : fallback;
 }
@@ -53,7 +54,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     paths_[path] = o.get();
     if (parent) o->transform_.parent_ = &parent->transform_;
     try {
-        const Data& tag = member(d, "tag", Data(""));
+        const Data tag = member(d, "tag", Data(""));
         if (!tag.isString()) throw DataError("tag: expected a text");
         o->setTag(tag.asString());
         bool active = true;
@@ -80,7 +81,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         failAt(path, e.what());
     }
 
-    const Data& components = member(d, "components", Data(Data::Array{}));
+    const Data components = member(d, "components", Data(Data::Array{}));
     if (!components.isArray()) failAt(path, "components: expected a list");
     for (const Data& c : components.asArray()) {
         const Data* type = c.find("type");
@@ -91,10 +92,10 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         std::shared_ptr<Component> component = info->create();
         Component* raw = component.get();
         o->addComponent(std::move(component));
-        pending_.push_back({raw, &c, path});
+        pending_.push_back({raw, c, path});
     }
 
-    const Data& children = member(d, "children", Data(Data::Array{}));
+    const Data children = member(d, "children", Data(Data::Array{}));
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
         o->transform_.children_.push_back(makeObject(child, o.get(), path));
@@ -106,8 +107,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         if (!scene.isObject()) failAt("", "expected an object with \"objects\"");
         for (const auto& [key, value] : scene.asObject())
             if (key != "objects" && key != "templates") failAt("", "unknown key \"" + key + "\"");
-        const Data& objects = member(scene, "objects", Data(Data::Array{}));
-        const Data& tmpl = member(scene, "templates", Data(Data::Array{}));
+        const Data objects = member(scene, "objects", Data(Data::Array{}));
+        const Data tmpl = member(scene, "templates", Data(Data::Array{}));
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
         for (const Data& o : objects.asArray()) roots.push_back(makeObject(o, nullptr, ""));
@@ -116,7 +117,7 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         for (const PendingComponent& p : pending_) {
             Component& c = *p.component;
             const std::string where = p.objectPath + ": " + c.className();
-            for (const auto& [key, value] : p.data->asObject()) {
+            for (const auto& [key, value] : p.data.asObject()) {
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!value.isBool()) failAt(where, "enabled: expected true or false");

@@ -34,7 +34,7 @@ public:
 private:
     struct PendingComponent {
         Component* component;
-        const Data* data;
+        Data data;
         std::string objectPath;
     };
 

@@ -1,0 +1,206 @@
+#include "platform/headless/HeadlessRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "host/Canvas.h"
+#include "host/HitBox.h"
+#include "host/JsonData.h"
+
+namespace mb {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseCount(const std::string& text, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= 0;
+}
+
+std::string rest(const std::vector<std::string>& words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? " " : "") + words[i];
+    return out;
+}
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(Engine& engine, std::ostream& errors)
+    : engine_(engine), errors_(errors) {}
+
+void HeadlessRunner::addCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
+
+bool HeadlessRunner::reportFatal() {
+    if (!engine_.fatalError()) return false;
+    errors_ << *engine_.fatalError() << "\n";
+    return true;
+}
+
+bool HeadlessRunner::advance(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        engine_.step();
+        if (engine_.fatalError()) return false;
+    }
+    return true;
+}
+
+std::string HeadlessRunner::centreOf(const std::string& name, Vec2& out) const {
+    GameObject* o = engine_.find(name);
+    if (!o) return "no shown object named \"" + name + "\"";
+    const Transform& t = o->transform();
+    if (underCanvas(*o)) {
+        const Box b = worldBox(t, t.hasRect() ? t.size() : Vec2{0, 0}, {});
+        out = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
+    } else {
+        const Vec3 s = engine_.worldToScreen(t.position());
+        out = {s.x, s.y};
+    }
+    return {};
+}
+
+std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    const std::vector<std::string> args(w.begin() + 1, w.end());
+    auto expectArgs = [&](std::size_t n, const char* usage) -> std::string {
+        return args.size() == n ? "" : std::string("usage: ") + usage;
+    };
+    auto number = [&](std::size_t i, double& out) { return parseNumber(args[i], out); };
+    auto frameStep = [&](bool down, Vec2 at) -> std::string {
+        down_ = down;
+        pointer_ = at;
+        engine_.input().setPointer(down_, pointer_);
+        return advance(1) ? "" : "stopped";
+    };
+
+    if (auto it = commands_.find(cmd); it != commands_.end()) return it->second(args);
+
+    if (cmd == "wait") {
+        double s;
+        if (auto e = expectArgs(1, "wait SECONDS"); !e.empty()) return e;
+        if (!number(0, s) || s < 0) return "wait: \"" + args[0] + "\" is not a number of seconds";
+        return advance(static_cast<int>(std::llround(s / engine_.fixedStep()))) ? "" : "stopped";
+    }
+    if (cmd == "frames") {
+        long long n;
+        if (auto e = expectArgs(1, "frames COUNT"); !e.empty()) return e;
+        if (!parseCount(args[0], n) || n > 100000000)
+            return "frames: \"" + args[0] + "\" is not a frame count";
+        return advance(static_cast<int>(n)) ? "" : "stopped";
+    }
+    if (cmd == "press" || cmd == "move" || cmd == "tap") {
+        double x, y;
+        if (auto e = expectArgs(2, (cmd + " X Y").c_str()); !e.empty()) return e;
+        if (!number(0, x) || !number(1, y)) return cmd + ": the position must be two numbers";
+        const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+        if (cmd == "move") return frameStep(down_, at);
+        if (auto e = frameStep(true, at); !e.empty() || cmd == "press") return e;
+        return frameStep(false, at);
+    }
+    if (cmd == "release") {
+        if (auto e = expectArgs(0, "release"); !e.empty()) return e;
+        return frameStep(false, pointer_);
+    }
+    if (cmd == "click" || cmd == "hold") {
+        double s = 0;
+        if (cmd == "click") {
+            if (auto e = expectArgs(1, "click NAME"); !e.empty()) return e;
+        } else {
+            if (auto e = expectArgs(2, "hold NAME SECONDS"); !e.empty()) return e;
+            if (!number(1, s) || s < 0)
+                return "hold: \"" + args[1] + "\" is not a number of seconds";
+        }
+        Vec2 at;
+        if (auto e = centreOf(args[0], at); !e.empty()) return cmd + ": " + e;
+        if (auto e = frameStep(true, at); !e.empty()) return e;
+        if (cmd == "hold" && !advance(static_cast<int>(std::llround(s / engine_.fixedStep()))))
+            return "stopped";
+        return frameStep(false, at);
+    }
+    if (cmd == "key") {
+        if (auto e = expectArgs(1, "key K"); !e.empty()) return e;
+        engine_.input().pressKey(args[0]);
+        return advance(1) ? "" : "stopped";
+    }
+    if (cmd == "touches") {
+        long long n;
+        if (auto e = expectArgs(1, "touches N"); !e.empty()) return e;
+        if (!parseCount(args[0], n) || n > 10)
+            return "touches: \"" + args[0] + "\" is not a number of fingers (0 to 10)";
+        const int fingers = static_cast<int>(n);
+        engine_.input().setExtraTouches(fingers > 1 ? fingers - 1 : 0);
+        return frameStep(fingers > 0, pointer_);
+    }
+    if (cmd == "timescale") {
+        double s;
+        if (auto e = expectArgs(1, "timescale S"); !e.empty()) return e;
+        if (!number(0, s) || s < 0) return "timescale: \"" + args[0] + "\" is not a time scale";
+        engine_.setTimeScale(static_cast<float>(s));
+        return "";
+    }
+    if (cmd == "expect-scene") {
+        if (auto e = expectArgs(1, "expect-scene NAME"); !e.empty()) return e;
+        if (engine_.currentSceneName() != args[0])
+            return "expected scene \"" + args[0] + "\", the current scene is \"" +
+                   engine_.currentSceneName() + "\"";
+        return "";
+    }
+    if (cmd == "expect-log") {
+        if (args.empty()) return "usage: expect-log LINE";
+        const std::string line = rest(args);
+        for (const std::string& l : engine_.log().lines())
+            if (l == line) return "";
+        return "the log has no line \"" + line + "\"";
+    }
+    if (cmd == "dump") {
+        if (auto e = expectArgs(1, "dump FILE"); !e.empty()) return e;
+        std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
+        out << toJson(engine_.dumpScene(), 2) << "\n";
+        if (!out) return "dump: cannot write \"" + args[0] + "\"";
+        return "";
+    }
+    if (cmd == "quit") {
+        if (auto e = expectArgs(0, "quit"); !e.empty()) return e;
+        quit_ = true;
+        return "";
+    }
+    return "unknown command \"" + cmd + "\"";
+}
+
+int HeadlessRunner::run(std::istream& script, const std::string& scriptName) {
+    if (reportFatal()) return 1;
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(script, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const auto words = splitWords(line);
+        if (words.empty()) continue;
+        const std::string error = execute(words);
+        if (reportFatal()) return 1;
+        if (!error.empty()) {
+            errors_ << scriptName << ":" << number << ": " << error << "\n";
+            return 1;
+        }
+    }
+    engine_.quit();
+    return reportFatal() ? 1 : 0;
+}
+
+}  // namespace mb

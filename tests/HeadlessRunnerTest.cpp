@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "RunProgram.h"
+#include "host/JsonData.h"
+
+namespace {
+
+TEST(HeadlessRunner, TheSplashLeadsToTheMenuWithinThreeSeconds) {
+    TempFolder folder;
+    const ProgramRun run = runMusicBox(folder, "wait 3\nexpect-scene MainScene\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(HeadlessRunner, TheTourVisitsAPianoSceneAndComesBack) {
+    TempFolder folder;
+    const ProgramRun run = runMusicBox(
+        folder, readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets/scripts/tour.txt"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(HeadlessRunner, BadLinesAndFailedExpectationsNameTheirLine) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wait 3\nexpect-scene Piano\n",
+         "script.txt:2: expected scene \"Piano\", the current scene is \"MainScene\""},
+        {"# a comment\n\njump 3\n", "script.txt:3: unknown command \"jump\""},
+        {"wait soon\n", "script.txt:1: wait: \"soon\" is not a number of seconds"},
+        {"wait 3\nclick Nowhere_btn\n",
+         "script.txt:2: click: no shown object named \"Nowhere_btn\""},
+        {"press 10\n", "script.txt:1: usage: press X Y"},
+        {"expect-log Nothing like this\n",
+         "script.txt:1: the log has no line \"Nothing like this\""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const ProgramRun run = runMusicBox(folder, c.script);
+        EXPECT_EQ(run.exitCode, 1) << c.script;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(HeadlessRunner, ABrokenSceneFileGivesOneClearMessageAndExitCodeOne) {
+    TempFolder folder;
+    const auto assets = folder.path() / "assets";
+    std::filesystem::copy(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets", assets,
+                          std::filesystem::copy_options::recursive);
+    std::string scene = readText(assets / "scenes/MainScene.json");
+    scene.replace(scene.find("\"ChangeScene\""), 13, "\"FlyAway\"");
+    std::ofstream(assets / "scenes/MainScene.json", std::ios::trunc) << scene;
+
+    const ProgramRun run = runMusicBox(folder, "wait 3\nexpect-scene MainScene\n",
+                                       "--assets '" + assets.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(
+        run.err,
+        (assets / "scenes/MainScene.json").string() +
+            ": Canvas/Piano_btn: UiButton: onClick: [0]: Fader has no operation \"FlyAway\"\n");
+}
+
+TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
+    TempFolder folder;
+    const auto dump = folder.path() / "menu.json";
+    const ProgramRun run = runMusicBox(folder, "wait 3\ndump " + dump.string() + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string error;
+    const auto data = mb::parseJson(readText(dump), error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->find("scene")->asString(), "MainScene");
+    const mb::Data* button = nullptr;
+    const mb::Data* black = nullptr;
+    for (const mb::Data& o : data->find("objects")->asArray()) {
+        if (o.find("path")->asString() == "Canvas/Piano_btn") button = &o;
+        if (o.find("name")->asString() == "BlackScreen") black = &o;
+    }
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(black, nullptr);
+    EXPECT_FALSE(black->find("shown")->asBool());  // the fade-in is over
+    const auto& components = button->find("components")->asArray();
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components[1].find("type")->asString(), "UiButton");
+    EXPECT_TRUE(components[1].find("fields")->find("interactable")->asBool());
+    const mb::Data& binding = components[1].find("fields")->find("onClick")->asArray()[0];
+    EXPECT_EQ(binding.find("op")->asString(), "ChangeScene");
+    EXPECT_EQ(binding.find("arg")->asString(), "Piano");
+}
+
+TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {
+    TempFolder a, b;
+    const std::string script =
+        "wait 3\nclick Piano_btn\nwait 2\nclick Return_btn\nwait 2\nexpect-scene MainScene\n";
+    const ProgramRun first = runMusicBox(a, script, "--seed 7");
+    const ProgramRun second = runMusicBox(b, script, "--seed 7");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+}
+
+}  // namespace
