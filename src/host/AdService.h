@@ -10,7 +10,7 @@ namespace mb {
 // A list of handlers called in the order they were added.
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     void add(Handler handler) { handlers_.push_back(std::move(handler)); }
     void clear() { handlers_.clear(); }
@@ -21,7 +21,7 @@ public:
         for (const Handler& h : current) h(args...);
     }
 
-private:
+  private:
     std::vector<Handler> handlers_;
 };
 
@@ -45,7 +45,7 @@ struct AdScreenState {
 // The ad mediation SDK as the game sees it. Every callback is delivered on the main thread at a
 // frame boundary (from pump()).
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
 
     virtual void setSdkKey(const std::string& key) = 0;
@@ -60,8 +60,8 @@ public:
     virtual void setBannerBackgroundColor(const std::string& adUnit, Color color) = 0;
     virtual void showBanner(const std::string& adUnit) = 0;
     virtual void hideBanner(const std::string& adUnit) = 0;
-    Event<const std::string&> onBannerLoaded;                      // ad unit
-    Event<const std::string&, std::int32_t> onBannerLoadFailed;    // ad unit, error code
+    Event<const std::string&> onBannerLoaded;                    // ad unit
+    Event<const std::string&, std::int32_t> onBannerLoadFailed;  // ad unit, error code
 
     virtual void loadInterstitial(const std::string& adUnit) = 0;
     virtual bool isInterstitialReady(const std::string& adUnit) = 0;

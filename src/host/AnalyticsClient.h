@@ -17,7 +17,7 @@ using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;
 // The analytics SDK as the game sees it: report an event, and send the buffered events now.
 // Delivery, buffering and retrying are the client's business.
 class AnalyticsClient {
-public:
+  public:
     virtual ~AnalyticsClient() = default;
     virtual void reportEvent(const std::string& name, const AnalyticsParams& params) = 0;
     virtual void sendBufferedEvents() = 0;

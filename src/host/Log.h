@@ -9,7 +9,7 @@ namespace mb {
 // The debug log: one line per entry, written exactly as given. Every line goes to each sink in the
 // order the sinks were added; the log also keeps the lines of the run so tests can read them.
 class Log {
-public:
+  public:
     using Sink = std::function<void(const std::string&)>;
 
     void write(const std::string& line);
@@ -17,7 +17,7 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<Sink> sinks_;
     std::vector<std::string> lines_;
 };
