@@ -142,7 +142,7 @@ TEST(DateTime, HoursBetweenLooksAtTheTicksOnly) {
     EXPECT_DOUBLE_EQ(DateTime::hoursBetween(local, local.addTicks(36'000'000'000)), 1.0);
     EXPECT_DOUBLE_EQ(
         DateTime::hoursBetween(DateTime::fromRaw(0), DateTime::fromRaw(DateTime::kMaxTicks)),
-        DateTime::kMaxTicks / 36e9);
+        static_cast<double>(DateTime::kMaxTicks) / 36e9);
 }
 
 // Runs with the process time zone set to Berlin and puts the old one back afterwards.
