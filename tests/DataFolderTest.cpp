@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/DataFolder.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder per test, removed afterwards.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "musicbox-datafolder-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+
+    static void writeFile(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(DataFolderTest, WritesReadsReplacesAndRemoves) {
+    mb::DataFolder data(scratch_ / "not" / "yet");
+    std::string error;
+    EXPECT_FALSE(data.exists("app.just"));
+    EXPECT_FALSE(data.read("app.just", &error));
+    EXPECT_EQ(error, "cannot open " + (scratch_ / "not/yet/app.just").string() +
+                         ": No such file or directory");
+
+    const Bytes first = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(data.writeAtomically("app.just", first, &error)) << error;
+    EXPECT_TRUE(data.exists("app.just"));
+    EXPECT_EQ(data.read("app.just", &error), first);
+
+    const Bytes second = {9};
+    ASSERT_TRUE(data.writeAtomically("app.just", second, &error)) << error;
+    EXPECT_EQ(data.read("app.just", &error), second);
+    ASSERT_TRUE(data.writeAtomically("saves/empty.just", {}, &error)) << error;
+    EXPECT_EQ(data.read("saves/empty.just", &error), Bytes{});
+    EXPECT_EQ(namesIn(data.root()), (std::vector<std::string>{"app.just", "saves"}));
+
+    EXPECT_TRUE(data.remove("app.just", &error)) << error;
+    EXPECT_FALSE(data.exists("app.just"));
+    EXPECT_TRUE(data.remove("app.just", &error)) << "a missing file counts as removed";
+}
+
+TEST_F(DataFolderTest, ALeftoverTemporaryFileIsNotTheFile) {
+    mb::DataFolder data(scratch_);
+    writeFile(scratch_ / "app.just.tmp", "half a file");
+    EXPECT_FALSE(data.exists("app.just"));
+    std::string error;
+    EXPECT_FALSE(data.read("app.just", &error));
+
+    const Bytes bytes = {7, 7, 7};
+    ASSERT_TRUE(data.writeAtomically("app.just", bytes, &error)) << error;
+    EXPECT_EQ(data.read("app.just", &error), bytes);
+    EXPECT_EQ(namesIn(scratch_), std::vector<std::string>{"app.just"});
+}
+
+TEST_F(DataFolderTest, NamesThePathAndTheReasonWhenTheFolderCannotBeMade) {
+    // Root ignores permissions, so a regular file in the way is what stops the folder.
+    writeFile(scratch_ / "blocker", "");
+    mb::DataFolder data(scratch_ / "blocker" / "data");
+    const std::string folder = (scratch_ / "blocker/data").string();
+    std::string error;
+
+    EXPECT_FALSE(data.writeAtomically("app.just", Bytes{1}, &error));
+    EXPECT_EQ(error, "cannot create folder " + folder + ": Not a directory");
+    EXPECT_FALSE(data.read("app.just", &error));
+    EXPECT_EQ(error, "cannot open " + folder + "/app.just: Not a directory");
+    EXPECT_FALSE(data.remove("app.just", &error));
+    EXPECT_EQ(error, "cannot remove " + folder + "/app.just: Not a directory");
+    EXPECT_FALSE(data.exists("app.just"));
+    EXPECT_FALSE(data.writeAtomically("app.just", Bytes{1}, nullptr));
+}
+
+TEST_F(DataFolderTest, AFailedReplaceLeavesNoTemporaryFile) {
+    fs::create_directory(scratch_ / "taken");
+    mb::DataFolder data(scratch_);
+    std::string error;
+    EXPECT_FALSE(data.writeAtomically("taken", Bytes{1}, &error));
+    EXPECT_EQ(error, "cannot replace " + (scratch_ / "taken").string() + ": Is a directory");
+    EXPECT_EQ(namesIn(scratch_), std::vector<std::string>{"taken"});
+}
+
+TEST_F(DataFolderTest, RefusesNamesOutsideTheFolder) {
+    writeFile(scratch_ / "outside", "x");
+    mb::DataFolder data(scratch_ / "data");
+    for (const std::string name : {"", "/etc/hostname", "../outside", "a/../../outside"}) {
+        std::string error;
+        EXPECT_FALSE(data.writeAtomically(name, Bytes{1}, &error)) << name;
+        EXPECT_EQ(error, "file name \"" + name + "\" is not inside " + data.root().string());
+        EXPECT_FALSE(data.read(name, &error)) << name;
+        EXPECT_FALSE(data.remove(name, &error)) << name;
+        EXPECT_FALSE(data.exists(name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(scratch_ / "outside"));
+}
