@@ -182,10 +182,21 @@ int main(int argc, char** argv) {
     engineOptions.dataDir = options.dataDir;
     engineOptions.fixedStep = 1.0 / options.fps;
     engineOptions.seed = options.seed;
+    engineOptions.developerMode = options.devKeys;
+    std::optional<mb::DateTime> now;
+    if (options.now) {
+        now = mb::DateTime::parseIso(*options.now);
+        if (!now) {
+            std::cerr << "musicbox: --now: \"" << *options.now
+                      << "\" is not a date and time YYYY-MM-DDTHH:MM:SS\n";
+            return 2;
+        }
+    }
     mb::Engine engine(engineOptions, registry);
     engine.log().addSink([](const std::string& line) { std::cout << line << '\n' << std::flush; });
     engine.diagnostics().addSink([](const std::string& line) { std::cerr << line << '\n'; });
     engine.setPackageId(config.config->packageId);
+    if (now) engine.setClockStart(*now);
     if (options.offline) engine.setReachability(mb::Reachability::NotReachable);
 
     mb::SimulatedAdNetwork ads(*adConfig, options.seed, &engine.diagnostics());

@@ -1,6 +1,7 @@
 #include "app/GameComponents.h"
 
 #include "app/Fader.h"
+#include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
 #include "minigames/MiniGamesManager.h"
@@ -19,6 +20,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<GameManager>("GameManager");
     r.add<MiniGamesManager>("MiniGamesManager");
     r.add<Parallax>("Parallax");
+    r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
     r.add<SplashScreen>("SplashScreen");
     r.add<UiItem>("UiItem");

@@ -43,7 +43,8 @@ Engine::Engine(EngineOptions options, const ComponentRegistry& registry)
     : options_(std::move(options)),
       registry_(registry),
       random_(options_.seed),
-      overlay_(options_.screenWidth, options_.screenHeight) {
+      overlay_(options_.screenWidth, options_.screenHeight),
+      dataFolder_(options_.dataDir) {
     gEngine = this;
     loadCatalogue();
     loadSettings();
@@ -142,24 +143,23 @@ void Engine::loadSettings() {
 
 void Engine::flushSettings() {
     if (!settings_.dirty() || options_.dataDir.empty()) return;
+    settings_.markClean();
     Data out = Data::Object{};
     for (const auto& [k, v] : settings_.values()) out.set(k, v);
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    const auto file = options_.dataDir / "settings.json";
-    const auto temp = options_.dataDir / "settings.json.tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << toJson(out, 2) << "\n";
-        if (!f) {
-            diagnostics_.write(file.string() + ": cannot be written; settings kept in memory");
-            settings_.markClean();
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) diagnostics_.write(file.string() + ": cannot be written: " + ec.message());
-    settings_.markClean();
+    const std::string text = toJson(out, 2) + "\n";
+    std::string error;
+    if (!dataFolder_.writeAtomically(
+            "settings.json", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+            &error))
+        diagnostics_.write(error + "; the settings are kept in memory");
+}
+
+DateTime Engine::now() const {
+    const auto elapsed = std::chrono::duration<double>(time_.realTime);
+    if (clockStart_)
+        return clockStart_->addTicks(static_cast<std::int64_t>(time_.realTime * 1e7 + 0.5));
+    return DateTime::fromSystemLocal(
+        systemStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed));
 }
 
 // --- objects ----------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 
 #include "host/Component.h"
 #include "host/Data.h"
+#include "host/DataFolder.h"
+#include "host/DateTime.h"
 #include "host/GameObject.h"
 #include "host/GameTime.h"
 #include "host/Input.h"
@@ -45,6 +47,7 @@ struct EngineOptions {
     std::uint64_t seed = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;
+    bool developerMode = false;  // development keys act, as in the engine's editor
 };
 
 // The engine host as the game logic sees it: scene objects and their components, the frame loop,
@@ -136,6 +139,12 @@ public:
     Tweens& tweens() { return tweens_; }
     Random& random() { return random_; }
     const std::filesystem::path& dataDir() const { return options_.dataDir; }
+    DataFolder& dataFolder() { return dataFolder_; }
+    bool developerMode() const { return options_.developerMode; }
+    // The device's local date and time. It starts from the system clock, or from the date and
+    // time set here, and advances with the frame loop's real time.
+    DateTime now() const;
+    void setClockStart(DateTime localStart) { clockStart_ = localStart; }
     const std::filesystem::path& assetsDir() const { return options_.assetsDir; }
     const ComponentRegistry& registry() const { return registry_; }
 
@@ -215,6 +224,9 @@ private:
     Tweens tweens_;
     Random random_;
     Overlay overlay_;
+    DataFolder dataFolder_;
+    std::optional<DateTime> clockStart_;
+    std::chrono::system_clock::time_point systemStart_ = std::chrono::system_clock::now();
     std::optional<std::string> fatal_;
 
     std::vector<std::string> sceneList_;

@@ -1,0 +1,54 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/GameComponents.h"
+#include "app/Player.h"
+#include "app/SaveSystem.h"
+#include "host/Engine.h"
+#include "host/HostComponents.h"
+
+namespace {
+
+struct SaveBench {
+    SaveBench() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        mb::registerHostComponents(registry);
+        mb::registerGameComponents(registry);
+        mb::EngineOptions options;
+        options.dataDir = folder;
+        engine = std::make_unique<mb::Engine>(options, registry);
+        player = &engine->createObject("Player").addComponent<mb::Player>();
+    }
+    ~SaveBench() {
+        engine.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    mb::ComponentRegistry registry;
+    std::unique_ptr<mb::Engine> engine;
+    mb::Player* player;
+};
+
+// One save: the record written to a temporary file, flushed to disk and renamed over the old one.
+void BM_SavePlayer(benchmark::State& state) {
+    SaveBench b;
+    for (auto _ : state) b.player->SavePlayer();
+}
+BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMicrosecond);
+
+// One load: the file read and decoded.
+void BM_LoadPlayer(benchmark::State& state) {
+    SaveBench b;
+    b.engine->log().write("");
+    for (auto _ : state) {
+        b.player->LoadPlayer();
+        b.engine->log().clear();
+    }
+}
+BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

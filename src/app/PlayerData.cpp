@@ -1,0 +1,16 @@
+#include "app/PlayerData.h"
+
+#include "app/Player.h"
+#include "host/Engine.h"
+
+namespace mb {
+
+PlayerData PlayerData::now() {
+    return {engine().now()};
+}
+
+PlayerData PlayerData::from(const Player& player) {
+    return {player.savedData};
+}
+
+}  // namespace mb

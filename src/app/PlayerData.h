@@ -1,0 +1,18 @@
+#pragma once
+
+#include "host/DateTime.h"
+
+namespace mb {
+
+class Player;
+
+// The record kept in the save file: the moment of the last rating prompt.
+struct PlayerData {
+    DateTime savedData;
+
+    // A record made from nothing holds the current local time.
+    static PlayerData now();
+    static PlayerData from(const Player& player);
+};
+
+}  // namespace mb
