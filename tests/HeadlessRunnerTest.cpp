@@ -90,12 +90,15 @@ TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
 }
 
 TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {
-    TempFolder a, b;
+    TempFolder folder;
     const std::string script =
-        "wait 3\nclick Piano_btn\nwait 2\nclick Return_btn\nwait 2\nexpect-scene MainScene\n";
-    const ProgramRun first = runMusicBox(a, script, "--seed 7");
-    const ProgramRun second = runMusicBox(b, script, "--seed 7");
+        "wait 3\nclick Piano_btn\nwait 2\nclick Return_btn\nwait 2\nexpect-scene MainScene\nwait 40\n";
+    const std::string options = "--seed 7 --now 2026-12-22T09:00:00";
+    const ProgramRun first = runMusicBox(folder, script, options);
+    std::filesystem::remove_all(folder.path() / "data");  // the same fresh install again
+    const ProgramRun second = runMusicBox(folder, script, options);
     EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out, "");
     EXPECT_EQ(first.out, second.out);
 }
 
