@@ -34,9 +34,9 @@ protected:
     // Builds a scene from a JSON text, as if it were a scene file; fails the test on errors.
     void loadScene(const std::string& json, const std::string& name = "TestScene") {
         std::string error;
-        auto data = mb::parseJson(json, error);
-        ASSERT_TRUE(data) << error;
-        ASSERT_TRUE(engine->loadSceneData(name, *data, name + ".json")) << *engine->fatalError();
+        auto scene = mb::parseJson(json, error);
+        ASSERT_TRUE(scene) << error;
+        ASSERT_TRUE(engine->loadSceneData(name, *scene, name + ".json")) << *engine->fatalError();
     }
 
     void frames(int n) {

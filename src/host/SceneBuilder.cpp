@@ -9,6 +9,10 @@ namespace {
 const std::vector<std::string> kObjectKeys = {"name",  "tag",  "active",     "position", "rotation",
                                               "scale", "rect", "components", "children"};
 
+// Fallbacks outlive the references member() hands out; a temporary would not.
+const Data kEmptyList = Data(Data::Array{});
+const Data kEmptyText = Data("");
+
 const Data& member(const Data& d, const std::string& key, const Data& fallback) {
     const Data* v = d.find(key);
     return v ? *v : fallback;
@@ -53,7 +57,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     paths_[path] = o.get();
     if (parent) o->transform_.parent_ = &parent->transform_;
     try {
-        const Data& tag = member(d, "tag", Data(""));
+        const Data& tag = member(d, "tag", kEmptyText);
         if (!tag.isString()) throw DataError("tag: expected a text");
         o->setTag(tag.asString());
         bool active = true;
@@ -80,7 +84,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         failAt(path, e.what());
     }
 
-    const Data& components = member(d, "components", Data(Data::Array{}));
+    const Data& components = member(d, "components", kEmptyList);
     if (!components.isArray()) failAt(path, "components: expected a list");
     for (const Data& c : components.asArray()) {
         const Data* type = c.find("type");
@@ -94,7 +98,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         pending_.push_back({raw, &c, path});
     }
 
-    const Data& children = member(d, "children", Data(Data::Array{}));
+    const Data& children = member(d, "children", kEmptyList);
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
         o->transform_.children_.push_back(makeObject(child, o.get(), path));
@@ -106,8 +110,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         if (!scene.isObject()) failAt("", "expected an object with \"objects\"");
         for (const auto& [key, value] : scene.asObject())
             if (key != "objects" && key != "templates") failAt("", "unknown key \"" + key + "\"");
-        const Data& objects = member(scene, "objects", Data(Data::Array{}));
-        const Data& tmpl = member(scene, "templates", Data(Data::Array{}));
+        const Data& objects = member(scene, "objects", kEmptyList);
+        const Data& tmpl = member(scene, "templates", kEmptyList);
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
         for (const Data& o : objects.asArray()) roots.push_back(makeObject(o, nullptr, ""));
