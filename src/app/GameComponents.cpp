@@ -9,11 +9,13 @@
 #include "modes/AnimEventManager.h"
 #include "modes/GameManager.h"
 #include "modes/Parallax.h"
+#include "services/AdController.h"
 #include "services/AnalyticsEvents.h"
 
 namespace mb {
 
 void registerGameComponents(ComponentRegistry& r) {
+    r.add<AdController>("AdController");
     r.add<AnalyticsEvents>("AnalyticsEvents");
     r.add<AnimEventManager>("AnimEventManager");
     r.add<Fader>("Fader");

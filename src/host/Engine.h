@@ -28,6 +28,7 @@
 namespace mb {
 
 class AdService;
+class AdvertisingIdService;
 class AnalyticsClient;
 class Camera;
 class Canvas;
@@ -150,6 +151,8 @@ public:
 
     AdService* ads() const { return ads_; }
     void setAds(AdService* ads) { ads_ = ads; }
+    AdvertisingIdService* advertisingId() const { return advertisingId_; }
+    void setAdvertisingId(AdvertisingIdService* service) { advertisingId_ = service; }
     AnalyticsClient* analytics() const { return analytics_; }
     void setAnalytics(AnalyticsClient* analytics) { analytics_ = analytics; }
     Reachability reachability() const { return reachability_; }
@@ -249,6 +252,7 @@ private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> contacts_;
 
     AdService* ads_ = nullptr;
+    AdvertisingIdService* advertisingId_ = nullptr;
     AnalyticsClient* analytics_ = nullptr;
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
     std::vector<std::string> openedUrls_;
