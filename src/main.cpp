@@ -21,6 +21,7 @@
 #include "sdk/LocalAdvertisingId.h"
 #include "sdk/SimulatedAdNetwork.h"
 #include "sdk/SqliteAnalyticsClient.h"
+#include "services/AdController.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    mb::AdController::configure(*config.config);
+
     mb::ComponentRegistry registry;
     mb::registerHostComponents(registry);
     mb::registerGameComponents(registry);
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
     engine.setAds(&ads);
     engine.addFrameBoundaryHook([&ads](double realTime) { ads.pump(realTime); });
     mb::LocalAdvertisingId advertisingId(options.dataDir, options.seed, engine.diagnostics());
+    engine.setAdvertisingId(&advertisingId);
     engine.addFrameBoundaryHook(
         [&advertisingId](double realTime) { advertisingId.pump(realTime); });
     mb::SqliteAnalyticsClient analytics(options.dataDir, engine.log());

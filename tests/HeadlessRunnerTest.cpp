@@ -92,7 +92,8 @@ TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
 TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {
     TempFolder folder;
     const std::string script =
-        "wait 3\nclick Piano_btn\nwait 2\nclick Return_btn\nwait 2\nexpect-scene MainScene\nwait 40\n";
+        "wait 3\nclick Piano_btn\nwait 2\nclick Return_btn\nwait 2\nexpect-scene MainScene\nwait "
+        "40\n";
     const std::string options = "--seed 7 --now 2026-12-22T09:00:00";
     const ProgramRun first = runMusicBox(folder, script, options);
     std::filesystem::remove_all(folder.path() / "data");  // the same fresh install again

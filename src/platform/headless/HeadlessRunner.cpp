@@ -175,12 +175,69 @@ std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
         if (!out) return "dump: cannot write \"" + args[0] + "\"";
         return "";
     }
+    if (cmd == "call") return call(args);
     if (cmd == "quit") {
         if (auto e = expectArgs(0, "quit"); !e.empty()) return e;
         quit_ = true;
         return "";
     }
     return "unknown command \"" + cmd + "\"";
+}
+
+std::string HeadlessRunner::call(const std::vector<std::string>& args) {
+    if (args.size() < 3) return "usage: call NAME CLASS OP [ARG]";
+    GameObject* o = engine_.find(args[0]);
+    if (!o) return "call: no shown object named \"" + args[0] + "\"";
+    Component* target = nullptr;
+    for (const auto& c : o->components())
+        if (!target && c->className() == args[1]) target = c.get();
+    if (!target) return "call: \"" + args[0] + "\" has no " + args[1] + " component";
+    const std::string argText = args.size() > 3 ? rest({args.begin() + 3, args.end()}) : "";
+    const ClassInfo* info = target->classInfo();
+    const OpInfo* op = nullptr;
+    for (const OpInfo& candidate : info->ops) {
+        if (candidate.name != args[2]) continue;
+        double n;
+        const bool fits = args.size() == 3 ? candidate.arg == ArgKind::None
+                          : parseNumber(argText, n)
+                              ? (candidate.arg == ArgKind::Int || candidate.arg == ArgKind::Float)
+                              : candidate.arg != ArgKind::None && candidate.arg != ArgKind::Int &&
+                                    candidate.arg != ArgKind::Float;
+        if (fits || !op) op = &candidate;
+        if (fits) break;
+    }
+    if (!op) return "call: " + args[1] + " has no operation \"" + args[2] + "\"";
+    OpArg arg;
+    double n = 0;
+    switch (op->arg) {
+        case ArgKind::None:
+            if (args.size() > 3) return "call: " + args[1] + "." + args[2] + " takes no argument";
+            break;
+        case ArgKind::Int:
+        case ArgKind::Float:
+            if (!parseNumber(argText, n))
+                return "call: " + args[1] + "." + args[2] + " takes a number";
+            if (op->arg == ArgKind::Int && (n != std::floor(n) || std::fabs(n) > 2147483647.0))
+                return "call: " + args[1] + "." + args[2] + " takes a whole number";
+            arg.i = static_cast<int>(n);
+            arg.f = static_cast<float>(n);
+            break;
+        case ArgKind::Bool:
+            if (argText != "true" && argText != "false")
+                return "call: " + args[1] + "." + args[2] + " takes true or false";
+            arg.b = argText == "true";
+            break;
+        case ArgKind::Text:
+            arg.text = argText;
+            break;
+        default: {
+            GameObject* argObject = engine_.find(argText);
+            if (!argObject) return "call: no shown object named \"" + argText + "\"";
+            arg.object = argObject->ref();
+        }
+    }
+    op->call(*target, arg);
+    return "";
 }
 
 int HeadlessRunner::run(std::istream& script, const std::string& scriptName) {

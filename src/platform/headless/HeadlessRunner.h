@@ -26,6 +26,10 @@ namespace mb {
 //   expect-scene NAME fail unless NAME is the current scene
 //   expect-log LINE   fail unless the debug log has had exactly that line
 //   dump FILE         write the scene's objects and their state as JSON
+//   call NAME CLASS OP [ARG]
+//                     call a bindable operation of a component on the shown object NAME, as a
+//                     control bound in the scene data would (ARG: a number, a text, or an
+//                     object's name for operations that take an object)
 //   quit              the app-quit moment, then stop with exit code 0
 // Each input command takes effect in the next frame, which it runs. The end of the script quits
 // the same way. A failed expectation or a bad line prints its line number and the reason and
@@ -45,6 +49,7 @@ public:
 private:
     std::string execute(const std::vector<std::string>& words);
     std::string centreOf(const std::string& name, Vec2& out) const;
+    std::string call(const std::vector<std::string>& args);
     bool reportFatal();
 
     Engine& engine_;
