@@ -48,8 +48,8 @@ Music Box, a music and play app for toddlers.
 Standard output carries the debug log, one line per entry; the runner's own messages go to
 standard error. Script commands:
   wait S, frames N, press X Y, move X Y, release, tap X Y, click NAME, hold NAME S, key K,
-  touches N, timescale S, expect-scene NAME, expect-log LINE, dump FILE, ad-close,
-  network on|off, quit
+  touches N, timescale S, expect-scene NAME, expect-log LINE, dump FILE,
+  call NAME CLASS OP [ARG], ad-close, network on|off, quit
 )";
 
 struct Options {

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "services/AnalyticsEvents.h"
+
+namespace {
+
+// Keeps what the reporter sends, in order.
+struct RecordingClient : mb::AnalyticsClient {
+    struct Sent {
+        std::string name;
+        mb::AnalyticsParams params;
+    };
+    std::vector<Sent> sent;
+    int sends = 0;
+    void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
+        sent.push_back({name, params});
+    }
+    void sendBufferedEvents() override { ++sends; }
+};
+
+class Analytics : public EngineTest {
+protected:
+    void SetUp() override {
+        makeEngine();
+        engine->setAnalytics(&client);
+        loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
+                  "SplashScreen");
+        reporter = mb::AnalyticsEvents::instance.get();
+        ASSERT_NE(reporter, nullptr);
+    }
+    void enter(const std::string& scene) { loadScene(R"({"objects":[]})", scene); }
+
+    RecordingClient client;
+    mb::AnalyticsEvents* reporter = nullptr;
+};
+
+using P = mb::AnalyticsParams;
+
+TEST_F(Analytics, ALevelReportsItsStartAndEndWithTheCountTimeAndReason) {
+    enter("Lullabies");
+    reporter->StartLevel();
+    seconds(2.5);
+    reporter->EndLevel("home");
+    ASSERT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(client.sent[0].name, "level_start");
+    EXPECT_EQ(client.sent[0].params, (P{{"level_name", std::string("lullabies")},
+                                        {"level_count", 1},
+                                        {"level_type", std::string("normal")}}));
+    EXPECT_EQ(client.sent[1].name, "level_finish");
+    EXPECT_EQ(client.sent[1].params, (P{{"level_name", std::string("lullabies")},
+                                        {"level_count", 1},
+                                        {"level_type", std::string("normal")},
+                                        {"time", std::string("2")},
+                                        {"result", std::string("home")}}));
+    EXPECT_EQ(client.sends, 2);  // every report is sent at once
+    EXPECT_EQ(engine->log().lines(),
+              (std::vector<std::string>{
+                  "[*****] Level started (Tallybox event) - Scene: Lullabies",
+                  "[*****] Level finished (Tallybox event) - Seconds: 2 Scene: Lullabies"}));
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), 1);
+}
+
+TEST_F(Analytics, SecondsCountInRealTimeAlsoWhileTheGameIsPaused) {
+    enter("MiniGame_3");
+    engine->setTimeScale(0);
+    reporter->StartLevel();
+    seconds(3.2);
+    reporter->EndLevel("leave");
+    ASSERT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second), "3");
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[0].second), "minigame_3");
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[4].second), "leave");
+}
+
+TEST_F(Analytics, StartsAndEndsOutOfTurnSendNothing) {
+    enter("Piano");
+    reporter->EndLevel("home");  // no level running
+    reporter->StartLevel();
+    reporter->StartLevel();  // already running: no event, no count
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), 1);
+    frames(10);
+    reporter->EndLevel("home");
+    reporter->EndLevel("home");  // already ended
+    ASSERT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second),
+              "0");  // within its first second
+
+    for (const char* menu : {"MainScene", "IntroScene"}) {
+        enter(menu);
+        reporter->StartLevel();
+        reporter->EndLevel("home");
+    }
+    EXPECT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), 1);
+}
+
+TEST_F(Analytics, TheLevelSpansSceneLoadsAndTheCountGrowsAcrossLaunches) {
+    engine->settings().setInt("levelCount", 41);
+    enter("Sounds");
+    reporter->StartLevel();
+    seconds(1.1);
+    enter("MiniGame_0");  // the reporter survives and keeps counting
+    seconds(1);
+    reporter->EndLevel("win");
+    EXPECT_EQ(std::get<std::int32_t>(client.sent[0].params[1].second), 42);
+    EXPECT_EQ(std::get<std::int32_t>(client.sent[1].params[1].second), 42);
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second), "2");
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[0].second), "minigame_0");
+}
+
+TEST_F(Analytics, AdvertisingAndRatingEventsCarryTheirValuesAndTypes) {
+    reporter->OnVideoAds("banner", "continue_play", "watched", false,
+                         mb::AnalyticsEvents::EventVideoAdsWatch);
+    reporter->RateUsEvent(5, "level_finished");
+    reporter->RateUsEvent(0, "level_finished");
+    ASSERT_EQ(client.sent.size(), 3u);
+    EXPECT_EQ(client.sent[0].name, "video_ads_watch");
+    EXPECT_EQ(client.sent[0].params, (P{{"ad_type", std::string("banner")},
+                                        {"placement", std::string("continue_play")},
+                                        {"result", std::string("watched")},
+                                        {"connection", false}}));
+    EXPECT_EQ(client.sent[1].name, "rate_us");
+    EXPECT_EQ(client.sent[1].params,
+              (P{{"show_reason", std::string("level_finished")}, {"rate_result", 5}}));
+    EXPECT_EQ(client.sent[2].params,
+              (P{{"show_reason", std::string("level_finished")}, {"rate_result", 0}}));
+    EXPECT_TRUE(engine->log().lines().empty());
+}
+
+TEST_F(Analytics, EachNewReporterTakesTheSlot) {
+    mb::GameObject& other = engine->createObject("Other");
+    auto& second = other.addComponent<mb::AnalyticsEvents>();
+    EXPECT_EQ(mb::AnalyticsEvents::instance.get(), &second);
+    EXPECT_TRUE(other.persistent());
+}
+
+}  // namespace
