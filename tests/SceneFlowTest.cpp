@@ -2,11 +2,13 @@
 
 #include "EngineFixture.h"
 #include "app/Fader.h"
+#include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
 #include "host/Animator.h"
 #include "host/AudioChannel.h"
 #include "modes/GameManager.h"
+#include "services/AdController.h"
 #include "services/AnalyticsEvents.h"
 
 namespace {
@@ -197,6 +199,28 @@ TEST_F(SceneFlow, StaleSlotsReadAsEmptyOnceTheirSceneIsGone) {
     EXPECT_EQ(kept.get(), nullptr);
     EXPECT_FALSE(mb::GameManager::instance);
     EXPECT_FALSE(mb::Fader::instance);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFlow, TheSplashSceneCarriesTheServicesThatLiveForTheWholeRun) {
+    makeEngine();
+    ASSERT_TRUE(engine->start());
+    runUntilScene("MainScene");
+    ASSERT_TRUE(mb::Player::instance);
+    ASSERT_TRUE(mb::AnalyticsEvents::instance);
+    ASSERT_TRUE(mb::AdController::instance);
+    EXPECT_EQ(mb::AdController::instance->timerValuePerinterestial, 60);
+    for (mb::Component* c : std::initializer_list<mb::Component*>{
+             mb::Player::instance.get(), mb::AnalyticsEvents::instance.get(),
+             mb::AdController::instance.get()})
+        EXPECT_TRUE(c->gameObject().persistent()) << c->className();
+    ASSERT_TRUE(engine->loadSceneNow("Piano"));
+    EXPECT_TRUE(mb::Player::instance);
+    EXPECT_TRUE(mb::AnalyticsEvents::instance);
+    EXPECT_TRUE(mb::AdController::instance);
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ JsonLinesTransport::~JsonLinesTransport() {
 
 std::string JsonLinesTransport::line(const AnalyticsEvent& event) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : event.params) {
-        std::visit([&](const auto& v) { params[key] = v; }, value);
+    for (const auto& param : event.params) {
+        const std::string& key = param.first;
+        std::visit([&](const auto& v) { params[key] = v; }, param.second);
     }
     nlohmann::ordered_json line;
     line["event"] = event.name;

@@ -14,8 +14,13 @@ namespace {
 // JSON type of each value (string, number, boolean) keeps its type.
 std::string encode(const AnalyticsParams& params) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& [key, value] : params) {
-        std::visit([&](const auto& v) { list.push_back(nlohmann::json::array({key, v})); }, value);
+    for (const auto& param : params) {
+        const std::string& key = param.first;
+        std::visit(
+            [&](const auto& v) {
+                list.push_back(nlohmann::json::array({key, v}));
+            },
+            param.second);
     }
     return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
