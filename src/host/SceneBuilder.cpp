@@ -9,6 +9,11 @@ namespace {
 const std::vector<std::string> kObjectKeys = {"name",  "tag",  "active",     "position", "rotation",
                                               "scale", "rect", "components", "children"};
 
+// The fallbacks live as long as the program: member() hands back a reference that callers keep.
+const Data kNoList = Data::Array{};
+const Data kNoTag = "";
+const Data kShown = true;
+
 const Data& member(const Data& d, const std::string& key, const Data& fallback) {
     const Data* v = d.find(key);
     return v ? *v : fallback;
@@ -53,11 +58,11 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     paths_[path] = o.get();
     if (parent) o->transform_.parent_ = &parent->transform_;
     try {
-        const Data& tag = member(d, "tag", Data(""));
+        const Data& tag = member(d, "tag", kNoTag);
         if (!tag.isString()) throw DataError("tag: expected a text");
         o->setTag(tag.asString());
         bool active = true;
-        loadField(active, member(d, "active", Data(true)), *this);
+        loadField(active, member(d, "active", kShown), *this);
         o->active_ = active;
         Vec3 position, scale{1, 1, 1};
         float rotation = 0;
@@ -80,7 +85,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         failAt(path, e.what());
     }
 
-    const Data& components = member(d, "components", Data(Data::Array{}));
+    const Data& components = member(d, "components", kNoList);
     if (!components.isArray()) failAt(path, "components: expected a list");
     for (const Data& c : components.asArray()) {
         const Data* type = c.find("type");
@@ -94,7 +99,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         pending_.push_back({raw, &c, path});
     }
 
-    const Data& children = member(d, "children", Data(Data::Array{}));
+    const Data& children = member(d, "children", kNoList);
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
         o->transform_.children_.push_back(makeObject(child, o.get(), path));
@@ -106,8 +111,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         if (!scene.isObject()) failAt("", "expected an object with \"objects\"");
         for (const auto& [key, value] : scene.asObject())
             if (key != "objects" && key != "templates") failAt("", "unknown key \"" + key + "\"");
-        const Data& objects = member(scene, "objects", Data(Data::Array{}));
-        const Data& tmpl = member(scene, "templates", Data(Data::Array{}));
+        const Data& objects = member(scene, "objects", kNoList);
+        const Data& tmpl = member(scene, "templates", kNoList);
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
         for (const Data& o : objects.asArray()) roots.push_back(makeObject(o, nullptr, ""));
