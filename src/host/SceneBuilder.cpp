@@ -57,18 +57,26 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     auto o = std::make_shared<GameObject>(engine_, name->asString());
     paths_[path] = o.get();
     if (parent) o->transform_.parent_ = &parent->transform_;
+    // A failure names the key it came from.
+    auto load = [this](const char* key, const Data& value, auto& into) {
+        try {
+            loadField(into, value, *this);
+        } catch (const DataError& e) {
+            throw DataError(withField(key, e.what()));
+        }
+    };
     try {
         const Data& tag = member(d, "tag", kNoTag);
         if (!tag.isString()) throw DataError("tag: expected a text");
         o->setTag(tag.asString());
         bool active = true;
-        loadField(active, member(d, "active", kShown), *this);
+        load("active", member(d, "active", kShown), active);
         o->active_ = active;
         Vec3 position, scale{1, 1, 1};
         float rotation = 0;
-        if (const Data* p = d.find("position")) loadField(position, *p, *this);
-        if (const Data* s = d.find("scale")) loadField(scale, *s, *this);
-        if (const Data* r = d.find("rotation")) loadField(rotation, *r, *this);
+        if (const Data* p = d.find("position")) load("position", *p, position);
+        if (const Data* s = d.find("scale")) load("scale", *s, scale);
+        if (const Data* r = d.find("rotation")) load("rotation", *r, rotation);
         o->transform_.setLocalPosition(position);
         o->transform_.setLocalScale(scale);
         o->transform_.setLocalRotation(rotation);
@@ -77,7 +85,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
             o->transform_.setHasRect(true);
             if (const Data* size = rect->find("size")) {
                 Vec2 s;
-                loadField(s, *size, *this);
+                load("rect: size", *size, s);
                 o->transform_.setSize(s);
             }
         }
