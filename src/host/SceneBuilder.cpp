@@ -75,7 +75,12 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         Vec3 position, scale{1, 1, 1};
         float rotation = 0;
         if (const Data* p = d.find("position")) load("position", *p, position);
-        if (const Data* s = d.find("scale")) load("scale", *s, scale);
+        if (const Data* s = d.find("scale")) {
+            load("scale", *s, scale);
+            // A flat [x, y] scale leaves depth alone; a zero z would make the object's
+            // space singular and break world placement of its children.
+            if (s->asArray().size() == 2) scale.z = 1;
+        }
         if (const Data* r = d.find("rotation")) load("rotation", *r, rotation);
         o->transform_.setLocalPosition(position);
         o->transform_.setLocalScale(scale);
