@@ -114,7 +114,14 @@ void Animator::animate(const GameTime& time) {
             stateTime_ = after;
             return;
         }
-        if (after < 0) after += s->length;
+        if (after < 0) {
+            // Played backwards past the start: down to 0, then on from the end.
+            fireEvents(*s, before, 0, fromStart);
+            after += s->length;
+            fireEvents(*s, s->length + 1.0f, after, false);
+            stateTime_ = after;
+            return;
+        }
     } else {
         after = std::clamp(after, 0.0f, s->length);
     }
