@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,66 @@ TEST_F(InstanceSlotTest, SurvivorsMoveToTheNextSceneAndTheRestAreGone) {
     EXPECT_TRUE(scenery.empty());
     EXPECT_EQ(Keeper::instance.get(), service) << "a surviving slot stays filled";
     EXPECT_EQ(engine->currentSceneName(), "Second");
+}
+
+// Asks for a scene load in its frame moment of frame 2, in the way its field says.
+class Loader : public mb::Component {
+public:
+    static void describe(mb::ClassBuilder<Loader>& c) {
+        c.field("background", &Loader::background);
+    }
+    bool background = false;
+    std::shared_ptr<mb::SceneLoad> load;
+    void update() override {
+        if (engine().time().frame != 2) return;
+        if (background)
+            load = engine().loadSceneAsync("Next");
+        else
+            engine().loadScene("Next");
+    }
+};
+
+TEST_F(InstanceSlotTest, SceneLoadsSwapAtAFrameBoundary) {
+    registry.add<Loader>("Loader");
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        makeEngineWithScenes({{"First", std::string(R"({"objects": [{"name": "L", "components": [
+                 {"type": "Loader", "background": )") +
+                                            (background ? "true" : "false") + "}]}]}"},
+                              {"Next", R"({"objects": [{"name": "N"}]})"}});
+        ASSERT_TRUE(engine->loadSceneNow("First"));
+        mb::Ref<Loader> loader = mb::refTo(engine->find("L")->getComponent<Loader>());
+        frames(2);
+        const std::uint64_t swapFrame = background ? 3 : 2;
+        if (background) {
+            EXPECT_EQ(engine->currentSceneName(), "First") << "a background load takes a frame";
+            std::shared_ptr<mb::SceneLoad> handle = loader->load;
+            EXPECT_FALSE(handle->done);
+            frames(1);
+            EXPECT_TRUE(handle->done);
+        }
+        EXPECT_EQ(engine->time().frame, swapFrame);
+        EXPECT_EQ(engine->currentSceneName(), "Next");
+        EXPECT_TRUE(loader.empty());
+        EXPECT_NE(engine->find("N"), nullptr);
+    }
+}
+
+TEST_F(InstanceSlotTest, QuitReachesEveryShownComponentOnce) {
+    struct Quitter : mb::Component {
+        int* count = nullptr;
+        void onApplicationQuit() override { ++*count; }
+    };
+    makeEngine();
+    int count = 0;
+    for (const char* name : {"A", "B", "Hidden"}) {
+        auto& q = engine->createObject(name).addComponent<Quitter>();
+        q.count = &count;
+    }
+    engine->find("Hidden")->setActive(false);
+    engine->quit();
+    engine->quit();
+    EXPECT_EQ(count, 2);
 }
 
 }  // namespace
