@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TempFolder.h"
 #include "app/GameComponents.h"
@@ -26,6 +29,26 @@ protected:
         options.dataDir = data.path();
         options.fixedStep = 1.0 / fps;
         options.seed = seed;
+        engine.reset();
+        engine = std::make_unique<mb::Engine>(options, registry);
+        return *engine;
+    }
+
+    // An engine whose own assets folder lists and holds the given scene files (name, JSON text),
+    // for tests that load scenes by name.
+    mb::Engine& makeEngineWithScenes(
+        const std::vector<std::pair<std::string, std::string>>& scenes) {
+        const auto folder = assets.path() / "scenes";
+        std::filesystem::create_directories(folder);
+        std::string list;
+        for (const auto& [name, json] : scenes) {
+            std::ofstream(folder / (name + ".json"), std::ios::binary) << json;
+            list += (list.empty() ? "\"" : ", \"") + name + "\"";
+        }
+        std::ofstream(folder / "scenes.json", std::ios::binary) << "{\"scenes\": [" << list << "]}";
+        mb::EngineOptions options;
+        options.assetsDir = assets.path();
+        options.dataDir = data.path();
         engine.reset();
         engine = std::make_unique<mb::Engine>(options, registry);
         return *engine;
@@ -54,6 +77,7 @@ protected:
     }
 
     TempFolder data;
+    TempFolder assets;
     mb::ComponentRegistry registry;
     std::unique_ptr<mb::Engine> engine;
 };

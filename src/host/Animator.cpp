@@ -1,6 +1,7 @@
 #include "host/Animator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/GameTime.h"
 
@@ -49,6 +50,7 @@ void Animator::enter(const std::string& name) {
     const AnimState* s = findState(name);
     // Played backwards, a clip starts from its end.
     stateTime_ = (s && speed < 0) ? s->length : 0;
+    justEntered_ = true;
 }
 
 bool Animator::conditionsHold(const AnimTransition& t) const {
@@ -64,11 +66,14 @@ bool Animator::conditionsHold(const AnimTransition& t) const {
     return true;
 }
 
-void Animator::fireEvents(const AnimState& s, float from, float to) {
+void Animator::fireEvents(const AnimState& s, float from, float to, bool fromStart) {
     const float lo = std::min(from, to), hi = std::max(from, to);
     for (const AnimEvent& e : s.events) {
-        const bool crossed =
-            from <= to ? (e.time > lo && e.time <= hi) : (e.time >= lo && e.time < hi);
+        // Each stretch leaves out the moment it starts from, which the previous one covered;
+        // the first stretch of a clip has no previous one.
+        const bool crossed = from <= to
+                                 ? ((e.time > lo || (fromStart && e.time == lo)) && e.time <= hi)
+                                 : (e.time >= lo && (e.time < hi || (fromStart && e.time == hi)));
         if (!crossed) continue;
         for (const auto& c : gameObject().components()) {
             const ClassInfo* info = c->classInfo();
@@ -97,22 +102,30 @@ void Animator::animate(const GameTime& time) {
         s = findState(state_);
         break;
     }
+    const bool fromStart = std::exchange(justEntered_, false);
     if (!s) return;
     const float before = stateTime_;
     float after = before + static_cast<float>(time.deltaTime) * speed;
     if (s->loop && s->length > 0) {
         if (after > s->length) {
-            fireEvents(*s, before, s->length);
+            fireEvents(*s, before, s->length, fromStart);
             after -= s->length;
-            fireEvents(*s, -1.0f, after);
+            fireEvents(*s, -1.0f, after, false);
             stateTime_ = after;
             return;
         }
-        if (after < 0) after += s->length;
+        if (after < 0) {
+            // Played backwards past the start: down to 0, then on from the end.
+            fireEvents(*s, before, 0, fromStart);
+            after += s->length;
+            fireEvents(*s, s->length + 1.0f, after, false);
+            stateTime_ = after;
+            return;
+        }
     } else {
         after = std::clamp(after, 0.0f, s->length);
     }
-    fireEvents(*s, before, after);
+    fireEvents(*s, before, after, fromStart);
     stateTime_ = after;
 }
 

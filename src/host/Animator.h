@@ -105,13 +105,14 @@ private:
     const AnimState* findState(const std::string& name) const;
     void enter(const std::string& name);
     bool conditionsHold(const AnimTransition& t) const;
-    void fireEvents(const AnimState& s, float from, float to);
+    void fireEvents(const AnimState& s, float from, float to, bool fromStart);
 
     std::map<std::string, float> values_;
     std::set<std::string> triggers_;
     std::map<std::string, int> triggerCounts_;
     std::string state_;
     float stateTime_ = 0;
+    bool justEntered_ = false;
 };
 
 }  // namespace mb

@@ -1,5 +1,7 @@
 #include "host/AudioChannel.h"
 
+#include <algorithm>
+
 #include "host/Engine.h"
 #include "host/GameTime.h"
 
@@ -39,9 +41,10 @@ void AudioChannel::animate(const GameTime& time) {
     if (!playing_) return;
     position_ += time.realDeltaTime;
     const double length = engine().clipLength(clip.name).value_or(0);
-    if (position_ < length) return;
+    if (position_ + kTimeEpsilon < length) return;
     if (loop && length > 0) {
-        while (position_ >= length) position_ -= length;
+        while (position_ + kTimeEpsilon >= length) position_ -= length;
+        position_ = std::max(position_, 0.0);
     } else {
         stop();
     }

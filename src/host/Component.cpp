@@ -6,10 +6,6 @@
 
 namespace mb {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-6;  // the fixed step does not add up exactly in binary
-}
-
 Component::~Component() {
     for (auto& e : sequences_)
         if (e->handle) e->handle.destroy();

@@ -419,7 +419,7 @@ void Engine::step() {
         c->runDelayed();
     }
     std::erase_if(timedDestroys_, [this](const TimedDestroy& d) {
-        if (time_.frame <= d.frame || time_.time + 1e-6 < d.until) return false;
+        if (time_.frame <= d.frame || time_.time + kTimeEpsilon < d.until) return false;
         if (GameObject* o = d.object.get()) destroy(*o);
         return true;
     });

@@ -24,7 +24,7 @@ void ParticleEmitter::play() {
 void ParticleEmitter::animate(const GameTime& time) {
     if (!playing_ || loop || !gameObject().activeInHierarchy()) return;
     elapsed_ += time.deltaTime;
-    if (elapsed_ >= duration) playing_ = false;
+    if (elapsed_ + kTimeEpsilon >= duration) playing_ = false;
 }
 
 void ParticleEmitter::dumpState(Data& state) const {

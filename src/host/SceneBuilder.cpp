@@ -9,8 +9,12 @@ namespace {
 const std::vector<std::string> kObjectKeys = {"name",  "tag",  "active",     "position", "rotation",
                                               "scale", "rect", "components", "children"};
 
-// A member's value, or the fallback when it is absent; a copy, so the fallback may be temporary.
-Data member(const Data& d, const std::string& key, Data fallback) {
+// The fallbacks live as long as the program: member() hands back a reference that callers keep.
+const Data kNoList = Data::Array{};
+const Data kNoTag = "";
+const Data kShown = true;
+
+const Data& member(const Data& d, const std::string& key, const Data& fallback) {
     const Data* v = d.find(key);
     return v ? *v : fallback;
 }
@@ -53,18 +57,31 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     auto o = std::make_shared<GameObject>(engine_, name->asString());
     paths_[path] = o.get();
     if (parent) o->transform_.parent_ = &parent->transform_;
+    // A failure names the key it came from.
+    auto load = [this](const char* key, const Data& value, auto& into) {
+        try {
+            loadField(into, value, *this);
+        } catch (const DataError& e) {
+            throw DataError(withField(key, e.what()));
+        }
+    };
     try {
-        const Data tag = member(d, "tag", Data(""));
+        const Data& tag = member(d, "tag", kNoTag);
         if (!tag.isString()) throw DataError("tag: expected a text");
         o->setTag(tag.asString());
         bool active = true;
-        loadField(active, member(d, "active", Data(true)), *this);
+        load("active", member(d, "active", kShown), active);
         o->active_ = active;
         Vec3 position, scale{1, 1, 1};
         float rotation = 0;
-        if (const Data* p = d.find("position")) loadField(position, *p, *this);
-        if (const Data* s = d.find("scale")) loadField(scale, *s, *this);
-        if (const Data* r = d.find("rotation")) loadField(rotation, *r, *this);
+        if (const Data* p = d.find("position")) load("position", *p, position);
+        if (const Data* s = d.find("scale")) {
+            load("scale", *s, scale);
+            // A flat [x, y] scale leaves depth alone; a zero z would make the object's
+            // space singular and break world placement of its children.
+            if (s->asArray().size() == 2) scale.z = 1;
+        }
+        if (const Data* r = d.find("rotation")) load("rotation", *r, rotation);
         o->transform_.setLocalPosition(position);
         o->transform_.setLocalScale(scale);
         o->transform_.setLocalRotation(rotation);
@@ -73,7 +90,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
             o->transform_.setHasRect(true);
             if (const Data* size = rect->find("size")) {
                 Vec2 s;
-                loadField(s, *size, *this);
+                load("rect: size", *size, s);
                 o->transform_.setSize(s);
             }
         }
@@ -81,7 +98,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         failAt(path, e.what());
     }
 
-    const Data components = member(d, "components", Data(Data::Array{}));
+    const Data& components = member(d, "components", kNoList);
     if (!components.isArray()) failAt(path, "components: expected a list");
     for (const Data& c : components.asArray()) {
         const Data* type = c.find("type");
@@ -92,10 +109,10 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         std::shared_ptr<Component> component = info->create();
         Component* raw = component.get();
         o->addComponent(std::move(component));
-        pending_.push_back({raw, c, path});
+        pending_.push_back({raw, &c, path});
     }
 
-    const Data children = member(d, "children", Data(Data::Array{}));
+    const Data& children = member(d, "children", kNoList);
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
         o->transform_.children_.push_back(makeObject(child, o.get(), path));
@@ -107,8 +124,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         if (!scene.isObject()) failAt("", "expected an object with \"objects\"");
         for (const auto& [key, value] : scene.asObject())
             if (key != "objects" && key != "templates") failAt("", "unknown key \"" + key + "\"");
-        const Data objects = member(scene, "objects", Data(Data::Array{}));
-        const Data tmpl = member(scene, "templates", Data(Data::Array{}));
+        const Data& objects = member(scene, "objects", kNoList);
+        const Data& tmpl = member(scene, "templates", kNoList);
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
         for (const Data& o : objects.asArray()) roots.push_back(makeObject(o, nullptr, ""));
@@ -117,7 +134,7 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         for (const PendingComponent& p : pending_) {
             Component& c = *p.component;
             const std::string where = p.objectPath + ": " + c.className();
-            for (const auto& [key, value] : p.data.asObject()) {
+            for (const auto& [key, value] : p.data->asObject()) {
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!value.isBool()) failAt(where, "enabled: expected true or false");

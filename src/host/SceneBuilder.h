@@ -34,7 +34,7 @@ public:
 private:
     struct PendingComponent {
         Component* component;
-        Data data;
+        const Data* data;
         std::string objectPath;
     };
 

@@ -1,0 +1,251 @@
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+
+namespace {
+
+// A component with a field of every kind the scene data configures, and operations to bind.
+class Widget : public mb::Component {
+public:
+    static void describe(mb::ClassBuilder<Widget>& c) {
+        c.field("count", &Widget::count)
+            .field("speed", &Widget::speed)
+            .field("title", &Widget::title)
+            .field("offset", &Widget::offset)
+            .field("target", &Widget::target)
+            .field("peer", &Widget::peer)
+            .field("onFire", &Widget::onFire)
+            .op("Ping", &Widget::Ping)
+            .op("SetCount", &Widget::SetCount)
+            .op("SetTitle", &Widget::SetTitle)
+            .op("Follow", &Widget::Follow);
+    }
+    int count = 0;
+    float speed = 0;
+    std::string title;
+    mb::Vec3 offset;
+    mb::Ref<mb::GameObject> target;
+    mb::Ref<Widget> peer;
+    std::vector<mb::Binding> onFire;
+
+    int pings = 0;
+    bool awoken = false;
+    mb::Transform* followed = nullptr;
+    void Ping() { ++pings; }
+    void SetCount(int n) { count = n; }
+    void SetTitle(const std::string& t) { title = t; }
+    void Follow(mb::Transform* t) { followed = t; }
+    void awake() override { awoken = true; }
+    void fire() const {
+        for (const mb::Binding& b : onFire) b.invoke();
+    }
+};
+
+class SceneDataTest : public EngineTest {
+protected:
+    SceneDataTest() { registry.add<Widget>("Widget"); }
+};
+
+TEST_F(SceneDataTest, FieldsReferencesAndBindingsLoad) {
+    makeEngine();
+    loadScene(R"({"objects": [
+      {"name": "Root", "tag": "Player", "position": [1, 2, 3], "rotation": 90, "scale": [2, 2],
+       "children": [{"name": "Left", "components": [{"type": "Widget", "title": "left"}]}]},
+      {"name": "Hidden", "active": false},
+      {"name": "Main", "components": [{"type": "Widget", "count": 3, "speed": 1.5,
+        "title": "main", "offset": [4, 5], "target": "Hidden", "peer": "Root/Left",
+        "onFire": [{"object": "Main", "component": "Widget", "op": "Ping"},
+                   {"object": "Root/Left", "component": "Widget", "op": "SetCount", "arg": 7},
+                   {"object": "Main", "component": "Widget", "op": "SetTitle", "arg": "fired"},
+                   {"object": "Main", "component": "Widget", "op": "Follow", "arg": "Root"}]}]}
+    ]})");
+    Widget& main = *object("Main").getComponent<Widget>();
+    Widget& left = *object("Left").getComponent<Widget>();
+    EXPECT_EQ(main.count, 3);
+    EXPECT_FLOAT_EQ(main.speed, 1.5f);
+    EXPECT_EQ(main.offset, (mb::Vec3{4, 5, 0}));
+    EXPECT_EQ(main.target.get(), &object("Hidden"));
+    EXPECT_EQ(main.peer.get(), &left);
+    EXPECT_TRUE(main.awoken);
+
+    mb::GameObject& root = object("Root");
+    EXPECT_EQ(root.tag(), "Player");
+    EXPECT_EQ(root.transform().localPosition(), (mb::Vec3{1, 2, 3}));
+    EXPECT_EQ(root.transform().localScale(), (mb::Vec3{2, 2, 1})) << "a flat scale keeps depth";
+    left.transform().setPosition({5, 6, 3});
+    EXPECT_NEAR(left.transform().position().x, 5, 1e-4);
+    EXPECT_NEAR(left.transform().position().y, 6, 1e-4);
+    EXPECT_FALSE(object("Hidden").activeSelf());
+    EXPECT_EQ(engine->find("Hidden"), nullptr) << "find sees shown objects only";
+
+    main.fire();
+    EXPECT_EQ(main.pings, 1);
+    EXPECT_EQ(left.count, 7);
+    EXPECT_EQ(main.title, "fired");
+    EXPECT_EQ(main.followed, &root.transform());
+}
+
+TEST_F(SceneDataTest, TemplateCopiesPointIntoThemselves) {
+    makeEngine();
+    loadScene(R"({"objects": [
+      {"name": "Shelf"},
+      {"name": "Anchor", "components": [{"type": "Widget"}]}],
+     "templates": [
+      {"name": "Ball", "position": [5, 0], "children": [{"name": "Shine"}], "components": [
+        {"type": "Widget", "count": 9, "target": "@Ball/Shine", "peer": "Anchor",
+         "onFire": [{"object": "@Ball", "component": "Widget", "op": "Ping"}]}]}]})");
+    mb::GameObject* ball = engine->sceneTemplate("Ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(engine->find("Ball"), nullptr) << "templates are not part of the scene";
+    EXPECT_FALSE(ball->getComponent<Widget>()->awoken);
+
+    mb::GameObject& copy = engine->instantiate(*ball, &object("Shelf").transform());
+    Widget& w = *copy.getComponent<Widget>();
+    EXPECT_TRUE(w.awoken);
+    EXPECT_EQ(w.count, 9);
+    EXPECT_EQ(copy.path(), "Shelf/Ball");
+    EXPECT_EQ(copy.transform().position(), (mb::Vec3{5, 0, 0}));
+    EXPECT_EQ(w.target.get(),
+              copy.transform().child(0) ? &copy.transform().child(0)->gameObject() : nullptr);
+    EXPECT_EQ(w.peer.get(), object("Anchor").getComponent<Widget>());
+    w.fire();
+    EXPECT_EQ(w.pings, 1);
+    EXPECT_EQ(ball->getComponent<Widget>()->pings, 0);
+}
+
+struct BadScene {
+    const char* what;
+    const char* json;
+    const char* message;
+};
+
+TEST_F(SceneDataTest, BadSceneGivesOneMessageNamingWhereAndWhat) {
+    const std::vector<BadScene> cases = {
+        {"not an object", R"([])", R"(Bad.json: expected an object with "objects")"},
+        {"unknown scene key", R"({"objects": [], "lights": []})",
+         R"(Bad.json: unknown key "lights")"},
+        {"object without a name", R"({"objects": [{"tag": "x"}]})",
+         R"(Bad.json: objects: every object needs a "name" text)"},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+         R"(Bad.json: A: unknown key "colour")"},
+        {"duplicate sibling names",
+         R"({"objects": [{"name": "Root", "children": [{"name": "Twin"}, {"name": "Twin"}]}]})",
+         R"(Bad.json: Root/Twin: two objects have this path; sibling names must differ)"},
+        {"wrong position type", R"({"objects": [{"name": "A", "position": "left"}]})",
+         R"(Bad.json: A: position: expected [x, y] or [x, y, z])"},
+        {"wrong rotation type", R"({"objects": [{"name": "A", "rotation": "left"}]})",
+         R"(Bad.json: A: rotation: expected a number, got a text)"},
+        {"wrong active type", R"({"objects": [{"name": "A", "active": "yes"}]})",
+         R"(Bad.json: A: active: expected true or false, got a text)"},
+        {"wrong rect size", R"({"objects": [{"name": "A", "rect": {"size": 3}}]})",
+         R"(Bad.json: A: rect: size: expected [x, y])"},
+        {"unknown component type",
+         R"({"objects": [{"name": "Root", "children": [{"name": "A",
+              "components": [{"type": "Gizmo"}]}]}]})",
+         R"(Bad.json: Root/A: no component class named "Gizmo")"},
+        {"component without a type", R"({"objects": [{"name": "A", "components": [{}]}]})",
+         R"(Bad.json: A: components: every component needs a "type")"},
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget", "colour": 1}]}]})",
+         R"(Bad.json: A: Widget: colour: no such field)"},
+        {"text for a number",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget", "count": "3"}]}]})",
+         R"(Bad.json: A: Widget: count: expected a number, got a text)"},
+        {"fraction for a whole number",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget", "count": 1.5}]}]})",
+         R"(Bad.json: A: Widget: count: expected a whole number, got 1.500000)"},
+        {"number for a text",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget", "title": 3}]}]})",
+         R"(Bad.json: A: Widget: title: expected a text, got a number)"},
+        {"enabled not a flag",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget", "enabled": 1}]}]})",
+         R"(Bad.json: A: Widget: enabled: expected true or false)"},
+        {"reference to nothing",
+         R"({"objects": [{"name": "Root", "children": [{"name": "A",
+              "components": [{"type": "Widget", "target": "Root/B"}]}]}]})",
+         R"(Bad.json: Root/A: Widget: target: no object at "Root/B")"},
+        {"reference to an object without the component",
+         R"({"objects": [{"name": "B"},
+              {"name": "A", "components": [{"type": "Widget", "peer": "B"}]}]})",
+         R"(Bad.json: A: Widget: peer: object "B" has no Widget component)"},
+        {"binding to an unknown operation",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "Pong"}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: Widget has no operation "Pong")"},
+        {"binding with a text for a whole number",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "SetCount",
+                          "arg": "two"}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: expected a number, got a text)"},
+        {"binding with a number for a text",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "SetTitle",
+                          "arg": 2}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: expected a text, got a number)"},
+        {"binding without its argument",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "SetCount"}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: Widget.SetCount takes a whole-number "arg")"},
+        {"binding with an argument to an operation that takes none",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "Ping", "arg": 1}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: Widget.Ping takes no argument)"},
+        {"binding to a missing component",
+         R"({"objects": [{"name": "B"}, {"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "B", "component": "Widget", "op": "Ping"}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: object "B" has no Widget component)"},
+        {"binding to an object argument that is nothing",
+         R"({"objects": [{"name": "A", "components": [{"type": "Widget",
+              "onFire": [{"object": "A", "component": "Widget", "op": "Follow",
+                          "arg": "Gone"}]}]}]})",
+         R"(Bad.json: A: Widget: onFire: [0]: no object at "Gone")"},
+        {"unknown field of a record",
+         R"({"objects": [{"name": "A", "components": [{"type": "Animator",
+              "states": [{"name": "Idle", "lenght": 1}]}]}]})",
+         R"(Bad.json: A: Animator: states: [0]: lenght: no such field)"},
+        {"unknown sound clip",
+         R"({"objects": [{"name": "A", "components": [{"type": "AudioChannel",
+              "clip": "boom"}]}]})",
+         R"(Bad.json: A: AudioChannel: clip: no sound clip named "boom" in the clip list)"},
+        {"component's own check",
+         R"({"objects": [{"name": "A", "components": [{"type": "UiImage",
+              "fillAmount": 2}]}]})",
+         R"(Bad.json: A: UiImage: fillAmount: must be within 0 and 1)"},
+    };
+    for (const BadScene& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeEngine();
+        loadScene(R"({"objects": [{"name": "Before"}]})", "Good");
+        std::string error;
+        auto parsed = mb::parseJson(c.json, error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_FALSE(engine->loadSceneData("Bad", *parsed, "Bad.json"));
+        ASSERT_TRUE(engine->fatalError());
+        EXPECT_EQ(*engine->fatalError(), c.message);
+        EXPECT_TRUE(engine->log().lines().empty());
+        EXPECT_TRUE(engine->diagnostics().lines().empty());
+        EXPECT_EQ(engine->currentSceneName(), "Good") << "the scene in place stays";
+        engine->step();
+        EXPECT_EQ(engine->time().frame, 0u) << "the run does not go on";
+    }
+}
+
+TEST_F(SceneDataTest, SceneFileThatIsNotJsonNamesTheFileAndThePlace) {
+    makeEngineWithScenes({{"Broken", "{\"objects\": [\n  {\"name\": }]}"}});
+    EXPECT_FALSE(engine->loadSceneNow("Broken"));
+    ASSERT_TRUE(engine->fatalError());
+    const std::string file = (assets.path() / "scenes" / "Broken.json").string();
+    EXPECT_EQ(engine->fatalError()->rfind(file + ": parse error at line 2, column ", 0), 0u)
+        << *engine->fatalError();
+}
+
+TEST_F(SceneDataTest, SceneNotInTheListIsRefused) {
+    makeEngineWithScenes({{"Menu", R"({"objects": []})"}});
+    EXPECT_FALSE(engine->loadSceneNow("Piano"));
+    ASSERT_TRUE(engine->fatalError());
+    EXPECT_EQ(engine->fatalError()->rfind("scene \"Piano\" is not in the scene list", 0), 0u)
+        << *engine->fatalError();
+}
+
+}  // namespace
