@@ -40,12 +40,16 @@ void Component::startSequence(Sequence sequence) {
 bool Component::resume(SequenceEntry& entry) {
     entry.handle.promise().wait = {};
     entry.handle.resume();
-    if (entry.handle.done()) entry.dead = true;
+    if (entry.handle.done()) {
+        entry.dead = true;
+        anyDead_ = true;
+    }
     return true;
 }
 
 void Component::stopAllSequences() {
     for (auto& e : sequences_) e->dead = true;
+    anyDead_ = !sequences_.empty();
 }
 
 std::size_t Component::runningSequences() const {
@@ -117,6 +121,8 @@ void Component::runDelayed() {
 }
 
 void Component::reapSequences() {
+    if (!anyDead_) return;
+    anyDead_ = false;
     std::erase_if(sequences_, [](const std::unique_ptr<SequenceEntry>& e) {
         if (!e->dead) return false;
         e->handle.destroy();

@@ -123,6 +123,7 @@ private:
     bool awakened_ = false;
     bool started_ = false;
     bool destroyPending_ = false;
+    bool anyDead_ = false;  // some sequence has ended or was stopped and awaits removal
     std::vector<std::unique_ptr<SequenceEntry>> sequences_;
     std::vector<Delayed> delayed_;
 };

@@ -179,6 +179,9 @@ GameObject& Engine::createObject(const std::string& name, Transform* parent) {
 void Engine::attach(GameObject& object, Component& component) {
     component.object_ = &object;
     component.classInfo_ = registry_.find(typeid(component));
+    if (dynamic_cast<Canvas*>(&component)) canvases_.push_back(component.weak_from_this());
+    if (dynamic_cast<TriggerVolume*>(&component)) triggers_.push_back(component.weak_from_this());
+    if (dynamic_cast<HitBox*>(&component)) hitBoxes_.push_back(component.weak_from_this());
     if (constructing_ || !object.activeInHierarchy()) return;
     component.awakened_ = true;
     component.awake();
@@ -337,6 +340,7 @@ void Engine::removeObject(GameObject& object) {
     auto& list = object.transform_.parent_ ? object.transform_.parent_->children_ : roots_;
     std::erase(list, keep);
     object.transform_.parent_ = nullptr;
+    hierarchyChanged();
 }
 
 void Engine::processDestroys() {
@@ -369,12 +373,14 @@ void Engine::collectComponents(std::vector<Component*>& out) const {
 void Engine::layoutCanvases() {
     const float w = static_cast<float>(options_.screenWidth),
                 h = static_cast<float>(options_.screenHeight);
-    forEachIn(roots_, false, [&](GameObject& o) {
-        Canvas* canvas = o.getComponent<Canvas>();
-        if (!canvas) return;
+    std::erase_if(canvases_, [](const std::weak_ptr<Component>& c) { return c.expired(); });
+    // Hidden canvases too, so that they are in place when they are shown.
+    for (const auto& weak : canvases_) {
+        auto* canvas = static_cast<Canvas*>(weak.lock().get());
+        GameObject& o = canvas->gameObject();
         const Transform* p = o.transform().parent();
         if (p && p->gameObject().getComponentInParent<Canvas>())
-            return;  // nested canvases follow their parent
+            continue;  // nested canvases follow their parent
         const float sf = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;
         Transform& t = o.transform();
         t.setHasRect(true);
@@ -382,7 +388,7 @@ void Engine::layoutCanvases() {
         t.setLocalRotation(0);
         t.setLocalScale({sf, sf, 1});
         t.setPosition({w / 2, h / 2, 0});
-    });
+    }
 }
 
 void Engine::runStarts(const std::vector<Component*>& all) {
@@ -428,7 +434,7 @@ void Engine::step() {
     for (Component* c : all_)
         if (c->isActiveAndEnabled()) c->animate(time_);
     tweens_.update(time_.deltaTime);
-    runTriggers(all_);
+    runTriggers();
 
     overlay_ = Overlay(options_.screenWidth, options_.screenHeight);
     for (Component* c : all_)
@@ -607,22 +613,43 @@ void Engine::tapHitBoxes(Vec2 screen) {
         if (c->enabled() && best->activeInHierarchy()) c->onTap();
 }
 
-void Engine::runTriggers(const std::vector<Component*>& all) {
-    std::vector<TriggerVolume*> triggers;
-    std::vector<HitBox*> boxes;
-    for (Component* c : all) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* t = dynamic_cast<TriggerVolume*>(c)) triggers.push_back(t);
-        if (auto* h = dynamic_cast<HitBox*>(c)) boxes.push_back(h);
+namespace {
+
+// The live, shown and enabled components of a kind list; drops the destroyed ones.
+template <class T>
+std::vector<T*> liveOf(std::vector<std::weak_ptr<Component>>& list) {
+    std::erase_if(list, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+    std::vector<T*> out;
+    for (const auto& w : list) {
+        Component* c = w.lock().get();
+        if (c && c->isActiveAndEnabled() && !c->gameObject().destroyPending())
+            out.push_back(static_cast<T*>(c));
     }
+    return out;
+}
+
+}  // namespace
+
+void Engine::runTriggers() {
+    const std::vector<TriggerVolume*> triggers = liveOf<TriggerVolume>(triggers_);
+    if (triggers.empty() && contacts_.empty()) return;
+    const std::vector<HitBox*> boxes = liveOf<HitBox>(hitBoxes_);
+    struct Placed {
+        HitBox* box;
+        Box world;
+        bool ui;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(boxes.size());
+    for (HitBox* h : boxes) placed.push_back({h, h->box(), underCanvas(h->gameObject())});
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
     for (TriggerVolume* t : triggers) {
         const Box tb = t->box();
         const bool tUi = underCanvas(t->gameObject());
-        for (HitBox* h : boxes) {
-            if (&h->gameObject() == &t->gameObject() || underCanvas(h->gameObject()) != tUi)
+        for (const Placed& p : placed) {
+            HitBox* h = p.box;
+            if (&h->gameObject() == &t->gameObject() || p.ui != tUi || !tb.overlaps(p.world))
                 continue;
-            if (!tb.overlaps(h->box())) continue;
             const auto key = std::make_pair(t->gameObject().id(), h->gameObject().id());
             now.insert(key);
             if (contacts_.count(key)) continue;
@@ -756,6 +783,7 @@ void Engine::swapScene(const std::string& name, std::vector<std::shared_ptr<Game
 
     templates_ = std::move(templates);
     currentScene_ = name;
+    hierarchyChanged();
     const std::size_t firstNew = 0;
     roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), newRoots.begin(),
                   newRoots.end());

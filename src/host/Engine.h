@@ -177,6 +177,10 @@ public:
     void activationChanged(GameObject& object, bool nowActive);
     void componentEnabledChanged(Component& component);
     std::uint64_t nextObjectId() { return ++lastObjectId_; }
+    // Changes whenever an object is shown, hidden or moved in the hierarchy, so that objects can
+    // keep their shown-in-hierarchy state between changes.
+    std::uint64_t activationEpoch() const { return activationEpoch_; }
+    void hierarchyChanged() { ++activationEpoch_; }
 
 private:
     struct PendingLoad {
@@ -201,7 +205,7 @@ private:
     void dispatchPointer();
     void runStarts(const std::vector<Component*>& all);
     void runUpdates(const std::vector<Component*>& all);
-    void runTriggers(const std::vector<Component*>& all);
+    void runTriggers();
     void processDestroys();
     void processSceneLoads();
     void flushSettings();
@@ -250,6 +254,11 @@ private:
     Ref<GameObject> pressTarget_;
     Ref<GameObject> dragTarget_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> contacts_;
+    // Components the frame loop looks for by kind, kept as they are attached.
+    std::vector<std::weak_ptr<Component>> canvases_;
+    std::vector<std::weak_ptr<Component>> triggers_;
+    std::vector<std::weak_ptr<Component>> hitBoxes_;
+    std::uint64_t activationEpoch_ = 1;
 
     AdService* ads_ = nullptr;
     AdvertisingIdService* advertisingId_ = nullptr;

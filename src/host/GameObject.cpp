@@ -11,18 +11,19 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o;) {
-        if (!o->active_) return false;
-        const Transform* p = o->transform_.parent();
-        o = p ? &p->gameObject() : nullptr;
-    }
-    return true;
+    const std::uint64_t epoch = engine_->activationEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    const Transform* p = transform_.parent();
+    activeCached_ = active_ && (!p || p->gameObject().activeInHierarchy());
+    activeEpoch_ = epoch;
+    return activeCached_;
 }
 
 void GameObject::setActive(bool active) {
     if (active_ == active) return;
     const bool before = activeInHierarchy();
     active_ = active;
+    engine_->hierarchyChanged();
     const bool after = activeInHierarchy();
     if (before != after) engine_->activationChanged(*this, after);
 }

@@ -84,6 +84,8 @@ private:
     bool active_ = true;
     bool persistent_ = false;
     bool destroyPending_ = false;
+    mutable std::uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = false;
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
 };

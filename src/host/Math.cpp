@@ -39,9 +39,10 @@ Affine Affine::inverse() const {
 }
 
 Affine Affine::trs(Vec3 position, float rotationZ, Vec3 scale) {
+    // Most objects are not turned; skip the trigonometry for them.
     const double rad = rotationZ * std::numbers::pi / 180.0;
-    const float c = static_cast<float>(std::cos(rad));
-    const float s = static_cast<float>(std::sin(rad));
+    const float c = rotationZ == 0 ? 1.0f : static_cast<float>(std::cos(rad));
+    const float s = rotationZ == 0 ? 0.0f : static_cast<float>(std::sin(rad));
     Affine r;
     r.m[0][0] = c * scale.x;
     r.m[0][1] = -s * scale.y;

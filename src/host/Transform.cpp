@@ -69,6 +69,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     auto& newList = parent_ ? parent_->children_
                             : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
     newList.push_back(self);
+    e.hierarchyChanged();
     if (worldPositionStays) {
         setPosition(world);
         localRotation_ = worldRotation - (parent_ ? parent_->rotation() : 0.0f);
