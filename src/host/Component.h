@@ -87,7 +87,8 @@ public:
     void startSequence(Sequence sequence);
     void stopAllSequences();
     std::size_t runningSequences() const;
-    // Calls fn after a number of scaled seconds, unless the component is destroyed first.
+    // Calls fn after a number of scaled seconds, unless the component is destroyed first. While
+    // its object is hidden the call waits; once shown again an overdue call comes at once.
     void invokeAfter(double scaledSeconds, std::function<void()> fn);
 
     template <class T>
