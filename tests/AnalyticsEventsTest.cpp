@@ -136,3 +136,22 @@ TEST_F(Analytics, EachNewReporterTakesTheSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level started again before the last level's counter woke counts its own seconds only once.
+TEST_F(Analytics, ALevelStartedRightAfterAnEndCountsEachSecondOnce) {
+    enter("Piano");
+    reporter->StartLevel();
+    seconds(1.5);
+    reporter->EndLevel("home");
+    seconds(0.2);
+    reporter->StartLevel();
+    seconds(3.2);
+    reporter->EndLevel("home");
+    ASSERT_EQ(client.sent.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second), "1");
+    EXPECT_EQ(std::get<std::string>(client.sent[3].params[3].second), "3");
+}
+
+}  // namespace

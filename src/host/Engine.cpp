@@ -784,9 +784,8 @@ void Engine::swapScene(const std::string& name, std::vector<std::shared_ptr<Game
     templates_ = std::move(templates);
     currentScene_ = name;
     hierarchyChanged();
-    const std::size_t firstNew = 0;
-    roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), newRoots.begin(),
-                  newRoots.end());
+    // The new scene's roots come first, then the objects that survived.
+    roots_.insert(roots_.begin(), newRoots.begin(), newRoots.end());
     layoutCanvases();
     for (const auto& r : newRoots) awakeTree(*r);
 }

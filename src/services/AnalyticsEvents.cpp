@@ -44,7 +44,7 @@ void AnalyticsEvents::StartLevel() {
     timerScs = 0;
     levelStarted = true;
     ended = false;
-    startSequence(TimerForEvent());
+    startSequence(TimerForEvent(++timerGeneration));
     Settings& s = engine().settings();
     s.setInt(settings::kLevelCount, s.getInt(settings::kLevelCount, 0) + 1);
     const std::string& scene = engine().currentSceneName();
@@ -72,11 +72,14 @@ void AnalyticsEvents::EndLevel(std::string result) {
     timerScs = 0;
 }
 
-Sequence AnalyticsEvents::TimerForEvent() {
+Sequence AnalyticsEvents::TimerForEvent(int generation) {
     // Real seconds, so a paused game keeps counting. After an end the counter wakes once more,
-    // adds one to the reset count and stops; the next start resets it again.
+    // adds one to the reset count and stops; the next start resets it again. A counter that
+    // wakes after a newer level has started stops without counting, so that two counters never
+    // count the same level.
     while (!ended) {
         co_await WaitForSecondsRealtime{1};
+        if (generation != timerGeneration) co_return;
         ++timerScs;
     }
 }

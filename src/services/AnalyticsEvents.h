@@ -37,7 +37,9 @@ public:
     void dumpState(Data& state) const override;
 
 private:
-    Sequence TimerForEvent();
+    int timerGeneration = 0;  // the level start whose counter is the running one
+
+    Sequence TimerForEvent(int generation);
     void report(const std::string& name, const AnalyticsParams& params);
     bool inMenu() const;
 };
