@@ -171,6 +171,7 @@ TEST_F(BuildConfigLoaderTest, BrokenFilesGiveOneMessageEach) {
         {"", "not valid JSON (line 1, column 1)"},
         {"{\n  \"sdkKey\": nope\n}", "not valid JSON (line 2, column 14)"},
         {"[1, 2]", "must hold a JSON object"},
+        {"{\"sdkKey\": 1e999}", "not valid JSON (a value out of range)"},
         {wrongType.dump(), "bannerAdUnitId: must be a string"},
         {unknownField.dump(), "colour: not a known field"},
         {missingField.dump(), "packageId: missing (set it here or in MUSICBOX_PACKAGE_ID)"},

@@ -249,3 +249,15 @@ TEST_F(SceneDataTest, SceneNotInTheListIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number too large for a double is an error of the file, not of the program.
+TEST(SceneJson, NumbersOutOfRangeAreAnErrorLikeAnyOther) {
+    std::string error;
+    EXPECT_FALSE(mb::parseJson(" 5e555555555557 ", error));
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+    EXPECT_FALSE(mb::parseJson(R"({"objects":[{"name":"A","position":[1e999,0]}]})", error));
+}
+
+}  // namespace

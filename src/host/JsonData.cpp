@@ -65,8 +65,9 @@ Json toJsonValue(const Data& d) {
 std::optional<Data> parseJson(const std::string& text, std::string& error) {
     try {
         return fromJson(Json::parse(text));
-    } catch (const Json::parse_error& e) {
-        // The library's text reads "[json.exception.parse_error.101] parse error at line 3, ...".
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers out of range; the library's text reads
+        // "[json.exception.parse_error.101] parse error at line 3, ...".
         std::string what = e.what();
         const auto at = what.find("] ");
         error = at == std::string::npos ? what : what.substr(at + 2);

@@ -154,6 +154,9 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes what it read, which may be the key: give the place only.
         return failure(where + ": not valid JSON (" + positionOf(text, e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for the parser, say; its message could quote the text too.
+        return failure(where + ": not valid JSON (a value out of range)");
     }
     if (!doc.is_object()) return failure(where + ": must hold a JSON object");
 
