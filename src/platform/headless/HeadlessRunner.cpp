@@ -13,6 +13,8 @@ namespace mb {
 
 namespace {
 
+constexpr double kMaxSeconds = 1e6;  // a longer wait is a mistake in the script
+
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -94,7 +96,8 @@ std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         double s;
         if (auto e = expectArgs(1, "wait SECONDS"); !e.empty()) return e;
-        if (!number(0, s) || s < 0) return "wait: \"" + args[0] + "\" is not a number of seconds";
+        if (!number(0, s) || s < 0 || s > kMaxSeconds)
+            return "wait: \"" + args[0] + "\" is not a number of seconds (0 to 1000000)";
         return advance(static_cast<int>(std::llround(s / engine_.fixedStep()))) ? "" : "stopped";
     }
     if (cmd == "frames") {
@@ -107,7 +110,8 @@ std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
     if (cmd == "press" || cmd == "move" || cmd == "tap") {
         double x, y;
         if (auto e = expectArgs(2, (cmd + " X Y").c_str()); !e.empty()) return e;
-        if (!number(0, x) || !number(1, y)) return cmd + ": the position must be two numbers";
+        if (!number(0, x) || !number(1, y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+            return cmd + ": the position must be two numbers of pixels";
         const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
         if (cmd == "move") return frameStep(down_, at);
         if (auto e = frameStep(true, at); !e.empty() || cmd == "press") return e;
@@ -123,7 +127,7 @@ std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
             if (auto e = expectArgs(1, "click NAME"); !e.empty()) return e;
         } else {
             if (auto e = expectArgs(2, "hold NAME SECONDS"); !e.empty()) return e;
-            if (!number(1, s) || s < 0)
+            if (!number(1, s) || s < 0 || s > kMaxSeconds)
                 return "hold: \"" + args[1] + "\" is not a number of seconds";
         }
         Vec2 at;
@@ -150,7 +154,8 @@ std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
     if (cmd == "timescale") {
         double s;
         if (auto e = expectArgs(1, "timescale S"); !e.empty()) return e;
-        if (!number(0, s) || s < 0) return "timescale: \"" + args[0] + "\" is not a time scale";
+        if (!number(0, s) || s < 0 || s > 100)
+            return "timescale: \"" + args[0] + "\" is not a time scale (0 to 100)";
         engine_.setTimeScale(static_cast<float>(s));
         return "";
     }
