@@ -282,23 +282,14 @@ GameObject& Engine::instantiate(GameObject& original, Transform* parent, bool wo
     constructing_ = wasConstructing;
 
     GameObject& ref = *copy;
-    const Vec3 world = original.transform().position();
-    const float rotation = original.transform().rotation();
-    const Vec3 scale = original.transform().lossyScale();
+    const WorldPlacement placement = original.transform().worldPlacement();
     if (parent) {
         copy->transform_.parent_ = parent;
         parent->children_.push_back(std::move(copy));
     } else {
         roots_.push_back(std::move(copy));
     }
-    if (worldPositionStays) {
-        Transform& t = ref.transform();
-        t.setPosition(world);
-        t.setLocalRotation(rotation - (parent ? parent->rotation() : 0.0f));
-        const Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
-        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-        t.setLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
-    }
+    if (worldPositionStays) ref.transform().setWorldPlacement(placement);
     awakeTree(ref);
     return ref;
 }
@@ -337,8 +328,7 @@ void Engine::removeObject(GameObject& object) {
         }
     }
     std::shared_ptr<GameObject> keep = object.shared_from_this();
-    auto& list = object.transform_.parent_ ? object.transform_.parent_->children_ : roots_;
-    std::erase(list, keep);
+    std::erase(object.transform_.siblings(), keep);
     object.transform_.parent_ = nullptr;
     hierarchyChanged();
 }

@@ -195,6 +195,7 @@ private:
         std::uint64_t frame;
     };
     friend class SceneBuilder;
+    friend class Transform;
 
     std::shared_ptr<GameObject> cloneTree(
         const GameObject& from, Remap& remap,

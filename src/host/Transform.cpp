@@ -47,6 +47,23 @@ void Transform::translateOwnAxes(Vec3 offset) {
     setPosition(position() + turn.applyLinear(offset));
 }
 
+WorldPlacement Transform::worldPlacement() const {
+    return {position(), rotation(), lossyScale()};
+}
+
+void Transform::setWorldPlacement(const WorldPlacement& placement) {
+    setPosition(placement.position);
+    localRotation_ = placement.rotation - (parent_ ? parent_->rotation() : 0.0f);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+    localScale_ = {div(placement.scale.x, ps.x), div(placement.scale.y, ps.y),
+                   div(placement.scale.z, ps.z)};
+}
+
+std::vector<std::shared_ptr<GameObject>>& Transform::siblings() const {
+    return parent_ ? parent_->children_ : owner_->engine().roots_;
+}
+
 Transform* Transform::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     return &children_[static_cast<std::size_t>(index)]->transform();
@@ -56,42 +73,28 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     for (Transform* p = parent; p; p = p->parent_)
         if (p == this) return;  // a transform cannot become its own descendant
-    const Vec3 world = position();
-    const Vec3 worldScale = lossyScale();
-    const float worldRotation = rotation();
+    const WorldPlacement placement = worldPlacement();
     const bool wasActive = owner_->activeInHierarchy();
     Engine& e = owner_->engine();
     std::shared_ptr<GameObject> self = owner_->shared_from_this();
-    auto& oldList = parent_ ? parent_->children_
-                            : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
-    std::erase(oldList, self);
+    std::erase(siblings(), self);
     parent_ = parent;
-    auto& newList = parent_ ? parent_->children_
-                            : const_cast<std::vector<std::shared_ptr<GameObject>>&>(e.roots());
-    newList.push_back(self);
+    siblings().push_back(self);
     e.hierarchyChanged();
-    if (worldPositionStays) {
-        setPosition(world);
-        localRotation_ = worldRotation - (parent_ ? parent_->rotation() : 0.0f);
-        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
-    }
+    if (worldPositionStays) setWorldPlacement(placement);
     if (wasActive != owner_->activeInHierarchy())
         e.activationChanged(*owner_, owner_->activeInHierarchy());
 }
 
 int Transform::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : owner_->engine().roots();
+    const auto& list = siblings();
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == owner_) return static_cast<int>(i);
     return 0;
 }
 
 void Transform::setSiblingIndex(int index) {
-    auto& list =
-        parent_ ? parent_->children_
-                : const_cast<std::vector<std::shared_ptr<GameObject>>&>(owner_->engine().roots());
+    auto& list = siblings();
     const int from = siblingIndex();
     const int last = static_cast<int>(list.size()) - 1;
     const int to = std::clamp(index, 0, std::max(0, last));
@@ -102,8 +105,7 @@ void Transform::setSiblingIndex(int index) {
 }
 
 void Transform::setAsLastSibling() {
-    const auto& list = parent_ ? parent_->children_ : owner_->engine().roots();
-    setSiblingIndex(static_cast<int>(list.size()) - 1);
+    setSiblingIndex(static_cast<int>(siblings().size()) - 1);
 }
 
 }  // namespace mb

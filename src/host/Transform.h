@@ -10,6 +10,13 @@ namespace mb {
 
 class GameObject;
 
+// Where a transform stands in the world: what a move to another parent can keep.
+struct WorldPlacement {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+};
+
 // Placement of a scene object: local position, rotation about z (degrees) and scale relative to
 // its parent, the children in sibling order, and, on UI objects, a rectangle whose anchored
 // position is the local x and y (anchored at the parent's centre) and whose size is in canvas
@@ -36,6 +43,9 @@ public:
     Vec3 lossyScale() const;  // world scale, ignoring rotation
     Affine localToWorld() const;
     Affine parentToWorld() const;
+    WorldPlacement worldPlacement() const;
+    // Sets the local values so that the transform stands at that placement under its parent.
+    void setWorldPlacement(const WorldPlacement& placement);
     // Moves along the object's own axes: the offset is turned by the world rotation; scale does
     // not apply.
     void translateOwnAxes(Vec3 offset);
@@ -64,6 +74,9 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class SceneBuilder;
+
+    // The list this transform is in: its parent's children, or the engine's roots.
+    std::vector<std::shared_ptr<GameObject>>& siblings() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
