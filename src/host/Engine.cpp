@@ -155,9 +155,9 @@ void Engine::flushSettings() {
 }
 
 DateTime Engine::now() const {
-    const auto elapsed = std::chrono::duration<double>(time_.realTime);
     if (clockStart_)
         return clockStart_->addTicks(static_cast<std::int64_t>(time_.realTime * 1e7 + 0.5));
+    const auto elapsed = std::chrono::duration<double>(time_.realTime);
     return DateTime::fromSystemLocal(
         systemStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed));
 }

@@ -199,18 +199,12 @@ std::string HeadlessRunner::call(const std::vector<std::string>& args) {
     if (!target) return "call: \"" + args[0] + "\" has no " + args[1] + " component";
     const std::string argText = args.size() > 3 ? rest({args.begin() + 3, args.end()}) : "";
     const ClassInfo* info = target->classInfo();
-    const OpInfo* op = nullptr;
-    for (const OpInfo& candidate : info->ops) {
-        if (candidate.name != args[2]) continue;
-        double n;
-        const bool fits = args.size() == 3 ? candidate.arg == ArgKind::None
-                          : parseNumber(argText, n)
-                              ? (candidate.arg == ArgKind::Int || candidate.arg == ArgKind::Float)
-                              : candidate.arg != ArgKind::None && candidate.arg != ArgKind::Int &&
-                                    candidate.arg != ArgKind::Float;
-        if (fits || !op) op = &candidate;
-        if (fits) break;
-    }
+    // The argument's kind picks among overloads, as in the scene data.
+    double number = 0;
+    const Data argData = parseNumber(argText, number)                ? Data(number)
+                         : (argText == "true" || argText == "false") ? Data(argText == "true")
+                                                                     : Data(argText);
+    const OpInfo* op = info->op(args[2], args.size() > 3 ? &argData : nullptr);
     if (!op) return "call: " + args[1] + " has no operation \"" + args[2] + "\"";
     OpArg arg;
     double n = 0;
