@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/Log.h"
+#include "host/services/Log.h"
 #include "sdk/SqliteAnalyticsClient.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Engine.h"
-#include "host/HostComponents.h"
-#include "host/JsonData.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
+#include "host/services/JsonData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/NrbfCodec.h"
+#include "host/save/NrbfCodec.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/GameComponents.h"
+#include "GameComponents.h"
 #include "app/Player.h"
 #include "app/SaveSystem.h"
-#include "host/Engine.h"
-#include "host/HostComponents.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/NrbfCodec.h"
+#include "host/save/NrbfCodec.h"
 
 // Reads arbitrary bytes as a save file. Whatever the reader accepts must survive being written
 // back and read again unchanged.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/Engine.h"
-#include "host/HostComponents.h"
-#include "host/JsonData.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
+#include "host/services/JsonData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static mb::ComponentRegistry* registry = [] {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
-#include "host/Engine.h"
-#include "host/HostComponents.h"
+#include "GameComponents.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "sdk/AdNetworkConfig.h"
 #include "sdk/BuildConfigLoader.h"

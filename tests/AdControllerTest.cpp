@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/AdService.h"
-#include "host/AdvertisingIdService.h"
-#include "host/AnalyticsClient.h"
+#include "host/device/AdService.h"
+#include "host/device/AdvertisingIdService.h"
+#include "host/device/AnalyticsClient.h"
 #include "sdk/SimulatedAdNetwork.h"
 #include "services/AnalyticsEvents.h"
 

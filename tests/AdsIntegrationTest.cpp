@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RunProgram.h"
-#include "host/JsonData.h"
+#include "host/services/JsonData.h"
 
 namespace {
 

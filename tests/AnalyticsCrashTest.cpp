@@ -9,7 +9,7 @@
 
 #include "AnalyticsFiles.h"
 #include "TempFolder.h"
-#include "host/Log.h"
+#include "host/services/Log.h"
 #include "sdk/JsonLinesTransport.h"
 #include "sdk/SqliteAnalyticsClient.h"
 

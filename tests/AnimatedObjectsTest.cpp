@@ -2,9 +2,9 @@
 
 #include "EngineFixture.h"
 #include "app/SplashScreen.h"
-#include "host/Animator.h"
-#include "host/ParticleEmitter.h"
-#include "host/UiImage.h"
+#include "host/components/Animator.h"
+#include "host/components/ParticleEmitter.h"
+#include "host/components/UiImage.h"
 #include "minigames/UiItem.h"
 #include "modes/AnimEventManager.h"
 #include "modes/Parallax.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/Animator.h"
+#include "host/components/Animator.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/AudioChannel.h"
-#include "host/ParticleEmitter.h"
-#include "host/UiImage.h"
+#include "host/components/AudioChannel.h"
+#include "host/components/ParticleEmitter.h"
+#include "host/components/UiImage.h"
 
 namespace {
 

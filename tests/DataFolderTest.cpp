@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/DataFolder.h"
+#include "host/services/DataFolder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

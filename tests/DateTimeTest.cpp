@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/DateTime.h"
+#include "host/save/DateTime.h"
 
 using mb::DateTime;
 using mb::DateTimeKind;

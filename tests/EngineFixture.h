@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "GameComponents.h"
 #include "TempFolder.h"
-#include "app/GameComponents.h"
-#include "host/Engine.h"
-#include "host/HostComponents.h"
-#include "host/JsonData.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
+#include "host/services/JsonData.h"
 
 // An engine on the headless virtual clock, with every component class registered, the project's
 // assets and a fresh data folder.

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/Overlay.h"
+#include "host/core/Overlay.h"
 
 namespace {
 

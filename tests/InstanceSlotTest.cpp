@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "app/Instance.h"
+#include "game/Instance.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "host/Log.h"
+#include "host/services/Log.h"
 #include "sdk/LocalAdvertisingId.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/Log.h"
+#include "host/services/Log.h"
 
 TEST(Log, KeepsLinesExactlyAndFeedsEverySinkInOrder) {
     mb::Log log;

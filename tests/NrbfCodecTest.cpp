@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/NrbfCodec.h"
+#include "host/save/NrbfCodec.h"
 
 using mb::DateTime;
 using mb::DateTimeKind;

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "host/Random.h"
+#include "host/services/Random.h"
 
 TEST(Random, SameSeedGivesTheSameNumbers) {
     mb::Random a(42), b(42), c(43);

@@ -4,7 +4,7 @@
 #include "RunProgram.h"
 #include "app/Player.h"
 #include "app/SaveSystem.h"
-#include "host/NrbfCodec.h"
+#include "host/save/NrbfCodec.h"
 
 namespace {
 

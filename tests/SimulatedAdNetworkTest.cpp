@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/Log.h"
+#include "host/services/Log.h"
 #include "sdk/SimulatedAdNetwork.h"
 
 namespace {

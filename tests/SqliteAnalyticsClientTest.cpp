@@ -6,7 +6,7 @@
 
 #include "AnalyticsFiles.h"
 #include "TempFolder.h"
-#include "host/Log.h"
+#include "host/services/Log.h"
 #include "sdk/SqliteAnalyticsClient.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/Camera.h"
+#include "host/components/Camera.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/HitBox.h"
-#include "host/UiButton.h"
-#include "host/UiImage.h"
+#include "host/components/HitBox.h"
+#include "host/components/UiButton.h"
+#include "host/components/UiImage.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "app/Fader.h"
 
-#include "app/Instance.h"
-#include "app/SceneCatalogue.h"
 #include "app/SceneLoader.h"
-#include "app/StoredSettings.h"
-#include "host/Animator.h"
-#include "host/AudioChannel.h"
-#include "host/Engine.h"
+#include "game/Instance.h"
+#include "game/SceneCatalogue.h"
+#include "game/StoredSettings.h"
+#include "host/components/Animator.h"
+#include "host/components/AudioChannel.h"
+#include "host/core/Engine.h"
 #include "modes/GameManager.h"
 #include "services/AnalyticsEvents.h"
 

@@ -1,7 +1,7 @@
 #include "app/Player.h"
 
 #include "app/SaveSystem.h"
-#include "host/Engine.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

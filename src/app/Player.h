@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/DateTime.h"
-#include "host/Reflect.h"
+#include "host/save/DateTime.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

@@ -1,7 +1,7 @@
 #include "app/PlayerData.h"
 
 #include "app/Player.h"
-#include "host/Engine.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DateTime.h"
+#include "host/save/DateTime.h"
 
 namespace mb {
 

@@ -1,8 +1,8 @@
 #include "app/SaveSystem.h"
 
 #include "app/Player.h"
-#include "host/Engine.h"
-#include "host/NrbfCodec.h"
+#include "host/core/Engine.h"
+#include "host/save/NrbfCodec.h"
 
 namespace mb {
 

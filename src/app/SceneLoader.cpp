@@ -1,6 +1,6 @@
 #include "app/SceneLoader.h"
 
-#include "app/Instance.h"
+#include "game/Instance.h"
 
 namespace mb {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Engine.h"
-#include "host/Reflect.h"
+#include "host/core/Engine.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

@@ -1,8 +1,8 @@
 #include "app/SplashScreen.h"
 
-#include "app/SceneCatalogue.h"
-#include "app/StoredSettings.h"
-#include "host/Engine.h"
+#include "game/SceneCatalogue.h"
+#include "game/StoredSettings.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

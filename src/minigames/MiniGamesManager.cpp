@@ -1,6 +1,6 @@
 #include "minigames/MiniGamesManager.h"
 
-#include "app/Instance.h"
+#include "game/Instance.h"
 
 namespace mb {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/Reflect.h"
-#include "host/UiImage.h"
+#include "host/components/UiImage.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

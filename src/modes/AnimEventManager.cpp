@@ -1,7 +1,7 @@
 #include "modes/AnimEventManager.h"
 
 #include "app/SplashScreen.h"
-#include "host/Animator.h"
+#include "host/components/Animator.h"
 
 namespace mb {
 

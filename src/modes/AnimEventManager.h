@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/ParticleEmitter.h"
-#include "host/Reflect.h"
+#include "host/components/ParticleEmitter.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/Animator.h"
-#include "host/Reflect.h"
+#include "host/components/Animator.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

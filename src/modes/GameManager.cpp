@@ -1,7 +1,7 @@
 #include "modes/GameManager.h"
 
-#include "app/Instance.h"
-#include "host/Engine.h"
+#include "game/Instance.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

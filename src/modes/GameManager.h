@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/AudioChannel.h"
-#include "host/Reflect.h"
+#include "host/components/AudioChannel.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

@@ -1,7 +1,7 @@
 #include "modes/Parallax.h"
 
-#include "app/SceneCatalogue.h"
-#include "host/Engine.h"
+#include "game/SceneCatalogue.h"
+#include "host/core/Engine.h"
 #include "minigames/MiniGamesManager.h"
 
 namespace mb {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Reflect.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

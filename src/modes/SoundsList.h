@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/Reflect.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

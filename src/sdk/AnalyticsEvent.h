@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/AnalyticsClient.h"
+#include "host/device/AnalyticsClient.h"
 
 namespace mb {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/BuildConfig.h"
+#include "host/device/BuildConfig.h"
 
 namespace mb {
 

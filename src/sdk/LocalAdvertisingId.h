@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/AdvertisingIdService.h"
-#include "host/Log.h"
+#include "host/device/AdvertisingIdService.h"
+#include "host/services/Log.h"
 
 namespace mb {
 

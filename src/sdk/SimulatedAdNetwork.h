@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "host/AdService.h"
-#include "host/Log.h"
+#include "host/device/AdService.h"
+#include "host/services/Log.h"
 #include "sdk/AdNetworkConfig.h"
 
 namespace mb {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/AnalyticsClient.h"
-#include "host/Log.h"
+#include "host/device/AnalyticsClient.h"
+#include "host/services/Log.h"
 #include "sdk/AnalyticsTransport.h"
 #include "sdk/SqliteEventQueue.h"
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/Instance.h"
-#include "app/SceneCatalogue.h"
-#include "host/AdService.h"
-#include "host/AdvertisingIdService.h"
-#include "host/Engine.h"
+#include "game/Instance.h"
+#include "game/SceneCatalogue.h"
+#include "host/core/Engine.h"
+#include "host/device/AdService.h"
+#include "host/device/AdvertisingIdService.h"
 #include "services/AnalyticsEvents.h"
 
 namespace mb {

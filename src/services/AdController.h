@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/BuildConfig.h"
-#include "host/Reflect.h"
+#include "host/device/BuildConfig.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Instance.h"
-#include "app/SceneCatalogue.h"
-#include "app/StoredSettings.h"
-#include "host/Engine.h"
+#include "game/Instance.h"
+#include "game/SceneCatalogue.h"
+#include "game/StoredSettings.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

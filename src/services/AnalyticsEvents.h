@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/AnalyticsClient.h"
-#include "host/Reflect.h"
+#include "host/device/AnalyticsClient.h"
+#include "host/scene/Reflect.h"
 
 namespace mb {
 

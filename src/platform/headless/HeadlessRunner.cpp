@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/Canvas.h"
-#include "host/HitBox.h"
-#include "host/JsonData.h"
+#include "host/components/Canvas.h"
+#include "host/components/HitBox.h"
+#include "host/services/JsonData.h"
 
 namespace mb {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Engine.h"
+#include "host/core/Engine.h"
 
 namespace mb {
 

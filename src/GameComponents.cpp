@@ -1,0 +1,31 @@
+#include "GameComponents.h"
+
+#include "app/Fader.h"
+#include "app/Player.h"
+#include "app/SceneLoader.h"
+#include "app/SplashScreen.h"
+#include "minigames/MiniGamesManager.h"
+#include "minigames/UiItem.h"
+#include "modes/AnimEventManager.h"
+#include "modes/GameManager.h"
+#include "modes/Parallax.h"
+#include "services/AdController.h"
+#include "services/AnalyticsEvents.h"
+
+namespace mb {
+
+void registerGameComponents(ComponentRegistry& r) {
+    r.add<AdController>("AdController");
+    r.add<AnalyticsEvents>("AnalyticsEvents");
+    r.add<AnimEventManager>("AnimEventManager");
+    r.add<Fader>("Fader");
+    r.add<GameManager>("GameManager");
+    r.add<MiniGamesManager>("MiniGamesManager");
+    r.add<Parallax>("Parallax");
+    r.add<Player>("Player");
+    r.add<SceneLoader>("SceneLoader");
+    r.add<SplashScreen>("SplashScreen");
+    r.add<UiItem>("UiItem");
+}
+
+}  // namespace mb

@@ -1,0 +1,20 @@
+#include "host/components/HitBox.h"
+
+#include <cmath>
+
+#include "host/components/Canvas.h"
+
+namespace mb {
+
+Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
+    const Vec3 s = t.lossyScale();
+    const Vec3 c = t.localToWorld().apply({offset.x, offset.y, 0});
+    const float hx = std::fabs(size.x * s.x) * 0.5f, hy = std::fabs(size.y * s.y) * 0.5f;
+    return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
+}
+
+bool underCanvas(const GameObject& o) {
+    return o.getComponentInParent<Canvas>() != nullptr;
+}
+
+}  // namespace mb

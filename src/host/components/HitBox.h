@@ -1,0 +1,34 @@
+#pragma once
+
+#include "host/scene/Reflect.h"
+
+namespace mb {
+
+struct Box {
+    float minX, minY, maxX, maxY;
+    bool contains(float x, float y) const {
+        return x >= minX && x <= maxX && y >= minY && y <= maxY;
+    }
+    bool overlaps(const Box& o) const {
+        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+};
+
+// A box of the given size (at scale 1) around the object's position plus offset, in world units
+// (screen pixels for UI objects). Rotation is ignored.
+Box worldBox(const Transform& t, Vec2 size, Vec2 offset);
+// Whether the object lies under a canvas (its world coordinates are screen pixels).
+bool underCanvas(const GameObject& o);
+
+// A hit box: taps on it reach the components of its object; trigger volumes detect it.
+class HitBox : public Component {
+public:
+    static void describe(ClassBuilder<HitBox>& c) {
+        c.field("size", &HitBox::size).field("offset", &HitBox::offset);
+    }
+    Vec2 size{1, 1};
+    Vec2 offset;
+    Box box() const { return worldBox(transform(), size, offset); }
+};
+
+}  // namespace mb

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/Data.h"
+#include "host/core/GameObject.h"
+#include "host/core/Math.h"
+#include "host/core/Ref.h"
+#include "host/core/Sequence.h"
+
+namespace mb {
+
+class ClassInfo;
+class Engine;
+class HitBox;
+class Overlay;
+
+struct PointerEvent {
+    Vec2 position;  // screen pixels, origin at the bottom left
+    Vec2 delta;     // movement since the previous drag event (drag only)
+};
+
+// The pointer events a component takes; the UI routes an event to the nearest object (the one hit
+// or an ancestor) with a component that takes it.
+enum PointerEvents : unsigned {
+    kPointerNone = 0,
+    kPointerDown = 1 << 0,
+    kPointerUp = 1 << 1,
+    kPointerEnter = 1 << 2,
+    kPointerExit = 1 << 3,
+    kPointerDrag = 1 << 4,
+    kPointerClick = 1 << 5,
+};
+
+// Base of every component. The engine calls the host moments below; the frame order is
+// documented on Engine::step().
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    Engine& engine() const { return object_->engine(); }
+    const ClassInfo* classInfo() const { return classInfo_; }
+    const std::string& className() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+
+    // Host moments.
+    virtual void awake() {}  // created (first shown)
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}  // once, before the component's first frame
+    virtual void update() {}
+    virtual void onOverlay(Overlay&) {}
+    virtual unsigned pointerEvents() const { return kPointerNone; }
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onPointerEnter(const PointerEvent&) {}
+    virtual void onPointerExit(const PointerEvent&) {}
+    virtual void onPointerDrag(const PointerEvent&) {}
+    virtual void onPointerClick(const PointerEvent&) {}
+    virtual void onTap() {}
+    virtual void onTriggerEnter(HitBox& /*other*/) {}
+    virtual void onApplicationQuit() {}
+    virtual void onDestroy() {}
+
+    // Engine components (animation, particles, sound) advance here, after the timed sequences.
+    virtual void animate(const struct GameTime&) {}
+
+    // Engine state beyond the configured fields, for dumps.
+    virtual void dumpState(Data& /*state*/) const {}
+    // Consistency check once the scene is loaded; an empty text when all is well.
+    virtual std::string validate() const { return {}; }
+
+    // Timed sequences: started now and run up to the first wait; they die with the component and
+    // stop for good when its object is hidden.
+    void startSequence(Sequence sequence);
+    void stopAllSequences();
+    std::size_t runningSequences() const;
+    // Calls fn after a number of scaled seconds, unless the component is destroyed first. While
+    // its object is hidden the call waits; once shown again an overdue call comes at once.
+    void invokeAfter(double scaledSeconds, std::function<void()> fn);
+
+    template <class T>
+    Ref<T> refAs() {
+        return Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())));
+    }
+
+private:
+    friend class Engine;
+    friend class SceneBuilder;
+    friend class GameObject;
+
+    struct SequenceEntry {
+        Sequence::Handle handle;
+        bool dead = false;
+    };
+    struct Delayed {
+        double until;
+        std::uint64_t frame;
+        std::uint64_t order;
+        std::function<void()> fn;
+    };
+
+    void runSequences();
+    void runEndOfFrame();
+    void runDelayed();
+    void reapSequences();
+    bool resume(SequenceEntry& entry);
+
+    GameObject* object_ = nullptr;
+    const ClassInfo* classInfo_ = nullptr;
+    bool enabled_ = true;
+    bool awakened_ = false;
+    bool started_ = false;
+    bool destroyPending_ = false;
+    bool anyDead_ = false;  // some sequence has ended or was stopped and awaits removal
+    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    std::vector<Delayed> delayed_;
+};
+
+// A weak reference to a component, from the component itself: `instance = Ref<Fader>(this)`.
+template <class T>
+Ref<T> refTo(T* component) {
+    if (!component) return {};
+    return component->template refAs<T>();
+}
+
+}  // namespace mb

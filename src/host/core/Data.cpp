@@ -1,0 +1,40 @@
+#include "host/core/Data.h"
+
+namespace mb {
+
+const Data* Data::find(const std::string& key) const {
+    if (!isObject()) return nullptr;
+    for (const auto& [k, v] : asObject())
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void Data::set(const std::string& key, Data value) {
+    if (!isObject()) v_ = Object{};
+    for (auto& [k, v] : asObject()) {
+        if (k == key) {
+            v = std::move(value);
+            return;
+        }
+    }
+    asObject().emplace_back(key, std::move(value));
+}
+
+const char* Data::typeName() const {
+    switch (v_.index()) {
+        case 0:
+            return "null";
+        case 1:
+            return "a boolean";
+        case 2:
+            return "a number";
+        case 3:
+            return "a text";
+        case 4:
+            return "a list";
+        default:
+            return "an object";
+    }
+}
+
+}  // namespace mb

@@ -1,0 +1,43 @@
+#include "host/core/GameObject.h"
+
+#include "host/core/Component.h"
+#include "host/core/Engine.h"
+
+namespace mb {
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), id_(engine.nextObjectId()), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    const std::uint64_t epoch = engine_->activationEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    const Transform* p = transform_.parent();
+    activeCached_ = active_ && (!p || p->gameObject().activeInHierarchy());
+    activeEpoch_ = epoch;
+    return activeCached_;
+}
+
+void GameObject::setActive(bool active) {
+    if (active_ == active) return;
+    const bool before = activeInHierarchy();
+    active_ = active;
+    engine_->hierarchyChanged();
+    const bool after = activeInHierarchy();
+    if (before != after) engine_->activationChanged(*this, after);
+}
+
+Component& GameObject::addComponent(std::shared_ptr<Component> component) {
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    engine_->attach(*this, c);
+    return c;
+}
+
+std::string GameObject::path() const {
+    const Transform* p = transform_.parent();
+    return p ? p->gameObject().path() + "/" + name_ : name_;
+}
+
+}  // namespace mb

@@ -1,0 +1,111 @@
+#include "host/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/Engine.h"
+#include "host/core/GameObject.h"
+
+namespace mb {
+
+Ref<Transform> Transform::ref() const {
+    std::shared_ptr<GameObject> owner = owner_->shared_from_this();
+    return Ref<Transform>(std::shared_ptr<Transform>(owner, &owner->transform()));
+}
+
+Affine Transform::parentToWorld() const {
+    return parent_ ? parent_->localToWorld() : Affine{};
+}
+
+Affine Transform::localToWorld() const {
+    return parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
+}
+
+Vec3 Transform::position() const {
+    return parentToWorld().apply(localPosition_);
+}
+
+void Transform::setPosition(Vec3 world) {
+    localPosition_ = parentToWorld().inverse().apply(world);
+}
+
+float Transform::rotation() const {
+    float r = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation_;
+    return r;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    return s;
+}
+
+void Transform::translateOwnAxes(Vec3 offset) {
+    const Affine turn = Affine::trs({}, rotation(), {1, 1, 1});
+    setPosition(position() + turn.applyLinear(offset));
+}
+
+WorldPlacement Transform::worldPlacement() const {
+    return {position(), rotation(), lossyScale()};
+}
+
+void Transform::setWorldPlacement(const WorldPlacement& placement) {
+    setPosition(placement.position);
+    localRotation_ = placement.rotation - (parent_ ? parent_->rotation() : 0.0f);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+    localScale_ = {div(placement.scale.x, ps.x), div(placement.scale.y, ps.y),
+                   div(placement.scale.z, ps.z)};
+}
+
+std::vector<std::shared_ptr<GameObject>>& Transform::siblings() const {
+    return parent_ ? parent_->children_ : owner_->engine().roots_;
+}
+
+Transform* Transform::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return &children_[static_cast<std::size_t>(index)]->transform();
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;  // a transform cannot become its own descendant
+    const WorldPlacement placement = worldPlacement();
+    const bool wasActive = owner_->activeInHierarchy();
+    Engine& e = owner_->engine();
+    std::shared_ptr<GameObject> self = owner_->shared_from_this();
+    std::erase(siblings(), self);
+    parent_ = parent;
+    siblings().push_back(self);
+    e.hierarchyChanged();
+    if (worldPositionStays) setWorldPlacement(placement);
+    if (wasActive != owner_->activeInHierarchy())
+        e.activationChanged(*owner_, owner_->activeInHierarchy());
+}
+
+int Transform::siblingIndex() const {
+    const auto& list = siblings();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == owner_) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::setSiblingIndex(int index) {
+    auto& list = siblings();
+    const int from = siblingIndex();
+    const int last = static_cast<int>(list.size()) - 1;
+    const int to = std::clamp(index, 0, std::max(0, last));
+    if (from == to || list.empty()) return;
+    std::shared_ptr<GameObject> self = list[static_cast<std::size_t>(from)];
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, self);
+}
+
+void Transform::setAsLastSibling() {
+    setSiblingIndex(static_cast<int>(siblings().size()) - 1);
+}
+
+}  // namespace mb

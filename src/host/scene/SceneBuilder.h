@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/Data.h"
+#include "host/scene/Reflect.h"
+
+namespace mb {
+
+class Engine;
+
+// Builds the objects of one scene file: first every object and component, then the configured
+// fields (references may point anywhere in the file), then each component's own check. Template
+// objects are named "@Name/child/..." in references.
+class SceneBuilder : public LoadContext {
+public:
+    SceneBuilder(Engine& engine, std::string source)
+        : engine_(engine), source_(std::move(source)) {}
+
+    // On failure returns false with one message naming the file, object path, component and field.
+    bool build(const Data& scene, std::string& error);
+
+    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<std::shared_ptr<GameObject>> templates;
+
+    GameObject* findObject(const std::string& path) override;
+    const ClassInfo* findClass(const std::string& name) override;
+    const ClassInfo* findClass(std::type_index type) override;
+    bool clipExists(const std::string& name) override;
+
+private:
+    struct PendingComponent {
+        Component* component;
+        const Data* data;
+        std::string objectPath;
+    };
+
+    std::shared_ptr<GameObject> makeObject(const Data& d, GameObject* parent,
+                                           const std::string& prefix);
+    [[noreturn]] void failAt(const std::string& where, const std::string& what) const;
+
+    Engine& engine_;
+    std::string source_;
+    std::map<std::string, GameObject*> paths_;
+    std::vector<PendingComponent> pending_;
+};
+
+}  // namespace mb
