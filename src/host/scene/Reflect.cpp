@@ -1,5 +1,7 @@
 #include "host/scene/Reflect.h"
 
+#include "host/scene/OperationCall.h"
+
 namespace mb {
 
 namespace {
@@ -29,24 +31,38 @@ void Binding::invoke() const {
     if (c && op) op->call(*c, arg);
 }
 
-void loadField(bool& v, const Data& d, LoadContext&) {
-    if (!d.isBool()) throw DataError("expected true or false, got " + std::string(d.typeName()));
-    v = d.asBool();
-}
-
-void loadField(int& v, const Data& d, LoadContext&) {
+int readInt(const Data& d) {
     const double n = number(d);
     if (n != std::floor(n) || n < std::numeric_limits<int>::min() ||
         n > std::numeric_limits<int>::max())
         throw DataError("expected a whole number, got " + std::to_string(n));
-    v = static_cast<int>(n);
+    return static_cast<int>(n);
 }
 
-void loadField(float& v, const Data& d, LoadContext&) {
+float readFloat(const Data& d) {
     const double n = number(d);
     if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<float>::max())
         throw DataError("number out of range");
-    v = static_cast<float>(n);
+    return static_cast<float>(n);
+}
+
+bool readBool(const Data& d) {
+    if (!d.isBool()) throw DataError("expected true or false, got " + std::string(d.typeName()));
+    return d.asBool();
+}
+
+std::string readText(const Data& d) {
+    return text(d);
+}
+
+void loadField(bool& v, const Data& d, LoadContext&) {
+    v = readBool(d);
+}
+void loadField(int& v, const Data& d, LoadContext&) {
+    v = readInt(d);
+}
+void loadField(float& v, const Data& d, LoadContext&) {
+    v = readFloat(d);
 }
 
 void loadField(double& v, const Data& d, LoadContext&) {
@@ -116,49 +132,12 @@ void loadField(Binding& v, const Data& d, LoadContext& ctx) {
     GameObject* o = loadObjectRef(*objectPath, ctx);
     if (!o) throw DataError("a binding needs an object");
     const std::string cls = text(*className);
-    Component* target = nullptr;
-    for (const auto& c : o->components())
-        if (c->className() == cls) target = target ? target : c.get();
+    Component* target = componentOfClass(*o, cls);
     if (!target) throw DataError("object \"" + o->path() + "\" has no " + cls + " component");
-    const std::string opText = text(*opName);
-    const Data* arg = d.find("arg");
-    const OpInfo* op = target->classInfo()->op(opText, arg);
-    if (!op) throw DataError(cls + " has no operation \"" + opText + "\"");
-    v.target = Ref<Component>(target->weak_from_this());
-    v.op = op;
-    v.arg = {};
-    auto needArg = [&](const char* what) {
-        if (!arg) throw DataError(cls + "." + opText + " takes " + what + " \"arg\"");
-    };
-    switch (op->arg) {
-        case ArgKind::None:
-            if (arg) throw DataError(cls + "." + opText + " takes no argument");
-            break;
-        case ArgKind::Int:
-            needArg("a whole-number");
-            loadField(v.arg.i, *arg, ctx);
-            break;
-        case ArgKind::Float:
-            needArg("a number");
-            loadField(v.arg.f, *arg, ctx);
-            break;
-        case ArgKind::Bool:
-            needArg("a true/false");
-            loadField(v.arg.b, *arg, ctx);
-            break;
-        case ArgKind::Text:
-            needArg("a text");
-            v.arg.text = text(*arg);
-            break;
-        case ArgKind::Object:
-        case ArgKind::Transform:
-        case ArgKind::Component: {
-            needArg("an object path as");
-            GameObject* a = loadObjectRef(*arg, ctx);
-            v.arg.object = a ? a->ref() : Ref<GameObject>();
-            break;
-        }
-    }
+    const std::string error = bindOperation(
+        *target, text(*opName), d.find("arg"),
+        [&ctx](const Data& arg) { return loadObjectRef(arg, ctx); }, v);
+    if (!error.empty()) throw DataError(error);
 }
 
 Data dumpField(bool v) {

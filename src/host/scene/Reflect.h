@@ -97,6 +97,12 @@ struct Binding {
 
 // --- field codecs -----------------------------------------------------------------------------
 
+// Scalar values, as fields and operation arguments read them; they throw DataError.
+int readInt(const Data& d);
+float readFloat(const Data& d);
+bool readBool(const Data& d);
+std::string readText(const Data& d);
+
 void loadField(bool& v, const Data& d, LoadContext&);
 void loadField(int& v, const Data& d, LoadContext&);
 void loadField(float& v, const Data& d, LoadContext&);
