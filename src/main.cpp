@@ -46,10 +46,7 @@ Music Box, a music and play app for toddlers.
   --help                this text
 
 Standard output carries the debug log, one line per entry; the runner's own messages go to
-standard error. Script commands:
-  wait S, frames N, press X Y, move X Y, release, tap X Y, click NAME, hold NAME S, key K,
-  touches N, timescale S, expect-scene NAME, expect-log LINE, dump FILE,
-  call NAME CLASS OP [ARG], ad-close, network on|off, quit
+standard error. Script commands, one a line ("#" starts a comment):
 )";
 
 struct Options {
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (help) {
-        std::cout << kUsage;
+        std::cout << kUsage << mb::HeadlessRunner::describe(mb::HeadlessRunner::builtInCommands());
         return 0;
     }
     if (!options.headless) {
@@ -213,20 +210,6 @@ int main(int argc, char** argv) {
     engine.setAnalytics(&analytics);
 
     mb::HeadlessRunner runner(engine, std::cerr);
-    runner.addCommand("ad-close", [&ads](const std::vector<std::string>& args) -> std::string {
-        if (!args.empty()) return "usage: ad-close";
-        if (!ads.screen().interstitialShowing) return "ad-close: no interstitial is showing";
-        ads.closeInterstitial();
-        return "";
-    });
-    runner.addCommand("network", [&engine](const std::vector<std::string>& args) -> std::string {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
-            return "usage: network on|off";
-        engine.setReachability(args[0] == "on" ? mb::Reachability::ViaLocalAreaNetwork
-                                               : mb::Reachability::NotReachable);
-        return "";
-    });
-
     engine.start();
     if (options.script.empty() || options.script == "-") return runner.run(std::cin, "<stdin>");
     std::ifstream script(options.script);

@@ -1,19 +1,23 @@
 #include "platform/headless/HeadlessRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/components/Canvas.h"
 #include "host/components/HitBox.h"
+#include "host/device/AdService.h"
+#include "host/scene/OperationCall.h"
 #include "host/services/JsonData.h"
 
 namespace mb {
 
 namespace {
 
-constexpr double kMaxSeconds = 1e6;  // a longer wait is a mistake in the script
+using Args = std::vector<std::string>;
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -22,10 +26,19 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-bool parseNumber(const std::string& text, double& out) {
+enum class NumberText { NotANumber, Finite, NotFinite };
+
+// Reads a whole word as a number; nan, infinities and numbers beyond a double's range read as
+// numbers that are not finite.
+NumberText readNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    if (ptr != end || text.empty()) return NumberText::NotANumber;
+    return ec == std::errc() && std::isfinite(out) ? NumberText::Finite : NumberText::NotFinite;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    return readNumber(text, out) == NumberText::Finite;
 }
 
 bool parseCount(const std::string& text, long long& out) {
@@ -34,29 +47,130 @@ bool parseCount(const std::string& text, long long& out) {
     return ec == std::errc() && ptr == end && out >= 0;
 }
 
-std::string rest(const std::vector<std::string>& words) {
+std::string join(Args::const_iterator from, Args::const_iterator to) {
     std::string out;
-    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? " " : "") + words[i];
+    for (auto it = from; it != to; ++it) out += (it == from ? "" : " ") + *it;
     return out;
+}
+
+// How many words a command takes, read from its usage line.
+struct Arity {
+    std::size_t min = 0;
+    std::size_t max = 0;
+};
+
+Arity arityOf(const std::string& usage) {
+    const auto words = splitWords(usage);
+    Arity a;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const bool optional = w.front() == '[';
+        if (w.find("...") != std::string::npos) {
+            a.max = std::numeric_limits<std::size_t>::max();
+            if (!optional) ++a.min;
+            break;
+        }
+        ++a.max;
+        if (!optional) ++a.min;
+    }
+    return a;
+}
+
+enum class LineRead { Line, End, TooLong };
+
+// Reads one line, keeping no more of it than the cap, so that endless input cannot grow memory.
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == HeadlessRunner::kMaxLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+    return line.empty() ? LineRead::End : LineRead::Line;
 }
 
 }  // namespace
 
+std::string RunnerCommand::name() const {
+    return usage.substr(0, usage.find(' '));
+}
+
+const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
+    using R = HeadlessRunner;
+    static const std::vector<RunnerCommand> commands = {
+        {"wait SECONDS", "advance that many real seconds (whole frames, at most a day)",
+         [](R& r, const Args& a) { return r.wait(a); }},
+        {"frames COUNT", "advance that many frames (at most a day's worth)",
+         [](R& r, const Args& a) { return r.frames(a); }},
+        {"press X Y", "put the pointer down at screen pixel (X, Y), from the bottom left",
+         [](R& r, const Args& a) { return r.pointer("press", a); }},
+        {"move X Y", "move the pointer, held or not",
+         [](R& r, const Args& a) { return r.pointer("move", a); }},
+        {"release", "lift the pointer",
+         [](R& r, const Args&) { return r.frameStep(false, r.pointer_); }},
+        {"tap X Y", "press, then release one frame later",
+         [](R& r, const Args& a) { return r.pointer("tap", a); }},
+        {"click NAME", "press and release at the centre of the shown object NAME",
+         [](R& r, const Args& a) { return r.pressObject("click", a); }},
+        {"hold NAME SECONDS", "press on the shown object NAME, wait, release",
+         [](R& r, const Args& a) { return r.pressObject("hold", a); }},
+        {"key K", "press key K",
+         [](R& r, const Args& a) {
+             r.engine_.input().pressKey(a[0]);
+             return r.advance(1) ? "" : "stopped";
+         }},
+        {"touches N", "N fingers down (0 to 10); the extra ones hold still",
+         [](R& r, const Args& a) { return r.touches(a); }},
+        {"timescale S", "set the time scale (0 to 100)",
+         [](R& r, const Args& a) { return r.timescale(a); }},
+        {"expect-scene NAME", "fail unless NAME is the current scene",
+         [](R& r, const Args& a) { return r.expectScene(a); }},
+        {"expect-log LINE...", "fail unless the debug log has had exactly that line",
+         [](R& r, const Args& a) { return r.expectLog(a); }},
+        {"dump FILE", "write every object of the scene with its state as JSON",
+         [](R& r, const Args& a) { return r.dump(a); }},
+        {"call NAME CLASS OP [ARG...]",
+         "call an operation of a component on the shown object NAME, as a control would",
+         [](R& r, const Args& a) { return r.call(a); }},
+        {"ad-close", "close the interstitial ad that is showing",
+         [](R& r, const Args& a) { return r.adClose(a); }},
+        {"network on|off", "switch the network on or off",
+         [](R& r, const Args& a) { return r.network(a); }},
+        {"quit", "the app-quit moment, then stop with exit code 0",
+         [](R& r, const Args&) {
+             r.quit_ = true;
+             return "";
+         }},
+    };
+    return commands;
+}
+
+std::string HeadlessRunner::describe(const std::vector<RunnerCommand>& commands) {
+    std::size_t width = 0;
+    for (const RunnerCommand& c : commands) width = std::max(width, c.usage.size());
+    std::string out;
+    for (const RunnerCommand& c : commands)
+        out += "  " + c.usage + std::string(width + 2 - c.usage.size(), ' ') + c.description + "\n";
+    return out;
+}
+
 HeadlessRunner::HeadlessRunner(Engine& engine, std::ostream& errors)
-    : engine_(engine), errors_(errors) {}
-
-void HeadlessRunner::addCommand(const std::string& name, Command command) {
-    commands_[name] = std::move(command);
+    : engine_(engine), errors_(errors) {
+    for (const RunnerCommand& c : builtInCommands()) addCommand(c);
 }
 
-bool HeadlessRunner::reportFatal() {
-    if (!engine_.fatalError()) return false;
-    errors_ << *engine_.fatalError() << "\n";
-    return true;
+void HeadlessRunner::addCommand(RunnerCommand command) {
+    const std::string name = command.name();
+    if (auto it = byName_.find(name); it != byName_.end()) {
+        commands_[it->second] = std::move(command);
+        return;
+    }
+    byName_[name] = commands_.size();
+    commands_.push_back(std::move(command));
 }
 
-bool HeadlessRunner::advance(int frames) {
-    for (int i = 0; i < frames; ++i) {
+bool HeadlessRunner::advance(long long frames) {
+    for (long long i = 0; i < frames; ++i) {
         engine_.step();
         if (engine_.fatalError()) return false;
     }
@@ -77,186 +191,204 @@ std::string HeadlessRunner::centreOf(const std::string& name, Vec2& out) const {
     return {};
 }
 
-std::string HeadlessRunner::execute(const std::vector<std::string>& w) {
-    const std::string& cmd = w[0];
-    const std::vector<std::string> args(w.begin() + 1, w.end());
-    auto expectArgs = [&](std::size_t n, const char* usage) -> std::string {
-        return args.size() == n ? "" : std::string("usage: ") + usage;
-    };
-    auto number = [&](std::size_t i, double& out) { return parseNumber(args[i], out); };
-    auto frameStep = [&](bool down, Vec2 at) -> std::string {
-        down_ = down;
-        pointer_ = at;
-        engine_.input().setPointer(down_, pointer_);
-        return advance(1) ? "" : "stopped";
-    };
-
-    if (auto it = commands_.find(cmd); it != commands_.end()) return it->second(args);
-
-    if (cmd == "wait") {
-        double s;
-        if (auto e = expectArgs(1, "wait SECONDS"); !e.empty()) return e;
-        if (!number(0, s) || s < 0 || s > kMaxSeconds)
-            return "wait: \"" + args[0] + "\" is not a number of seconds (0 to 1000000)";
-        return advance(static_cast<int>(std::llround(s / engine_.fixedStep()))) ? "" : "stopped";
-    }
-    if (cmd == "frames") {
-        long long n;
-        if (auto e = expectArgs(1, "frames COUNT"); !e.empty()) return e;
-        if (!parseCount(args[0], n) || n > 100000000)
-            return "frames: \"" + args[0] + "\" is not a frame count";
-        return advance(static_cast<int>(n)) ? "" : "stopped";
-    }
-    if (cmd == "press" || cmd == "move" || cmd == "tap") {
-        double x, y;
-        if (auto e = expectArgs(2, (cmd + " X Y").c_str()); !e.empty()) return e;
-        if (!number(0, x) || !number(1, y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
-            return cmd + ": the position must be two numbers of pixels";
-        const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
-        if (cmd == "move") return frameStep(down_, at);
-        if (auto e = frameStep(true, at); !e.empty() || cmd == "press") return e;
-        return frameStep(false, at);
-    }
-    if (cmd == "release") {
-        if (auto e = expectArgs(0, "release"); !e.empty()) return e;
-        return frameStep(false, pointer_);
-    }
-    if (cmd == "click" || cmd == "hold") {
-        double s = 0;
-        if (cmd == "click") {
-            if (auto e = expectArgs(1, "click NAME"); !e.empty()) return e;
-        } else {
-            if (auto e = expectArgs(2, "hold NAME SECONDS"); !e.empty()) return e;
-            if (!number(1, s) || s < 0 || s > kMaxSeconds)
-                return "hold: \"" + args[1] + "\" is not a number of seconds";
-        }
-        Vec2 at;
-        if (auto e = centreOf(args[0], at); !e.empty()) return cmd + ": " + e;
-        if (auto e = frameStep(true, at); !e.empty()) return e;
-        if (cmd == "hold" && !advance(static_cast<int>(std::llround(s / engine_.fixedStep()))))
-            return "stopped";
-        return frameStep(false, at);
-    }
-    if (cmd == "key") {
-        if (auto e = expectArgs(1, "key K"); !e.empty()) return e;
-        engine_.input().pressKey(args[0]);
-        return advance(1) ? "" : "stopped";
-    }
-    if (cmd == "touches") {
-        long long n;
-        if (auto e = expectArgs(1, "touches N"); !e.empty()) return e;
-        if (!parseCount(args[0], n) || n > 10)
-            return "touches: \"" + args[0] + "\" is not a number of fingers (0 to 10)";
-        const int fingers = static_cast<int>(n);
-        engine_.input().setExtraTouches(fingers > 1 ? fingers - 1 : 0);
-        return frameStep(fingers > 0, pointer_);
-    }
-    if (cmd == "timescale") {
-        double s;
-        if (auto e = expectArgs(1, "timescale S"); !e.empty()) return e;
-        if (!number(0, s) || s < 0 || s > 100)
-            return "timescale: \"" + args[0] + "\" is not a time scale (0 to 100)";
-        engine_.setTimeScale(static_cast<float>(s));
-        return "";
-    }
-    if (cmd == "expect-scene") {
-        if (auto e = expectArgs(1, "expect-scene NAME"); !e.empty()) return e;
-        if (engine_.currentSceneName() != args[0])
-            return "expected scene \"" + args[0] + "\", the current scene is \"" +
-                   engine_.currentSceneName() + "\"";
-        return "";
-    }
-    if (cmd == "expect-log") {
-        if (args.empty()) return "usage: expect-log LINE";
-        const std::string line = rest(args);
-        for (const std::string& l : engine_.log().lines())
-            if (l == line) return "";
-        return "the log has no line \"" + line + "\"";
-    }
-    if (cmd == "dump") {
-        if (auto e = expectArgs(1, "dump FILE"); !e.empty()) return e;
-        std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
-        out << toJson(engine_.dumpScene(), 2) << "\n";
-        if (!out) return "dump: cannot write \"" + args[0] + "\"";
-        return "";
-    }
-    if (cmd == "call") return call(args);
-    if (cmd == "quit") {
-        if (auto e = expectArgs(0, "quit"); !e.empty()) return e;
-        quit_ = true;
-        return "";
-    }
-    return "unknown command \"" + cmd + "\"";
+std::string HeadlessRunner::frameStep(bool down, Vec2 at) {
+    down_ = down;
+    pointer_ = at;
+    engine_.input().setPointer(down_, pointer_);
+    return advance(1) ? "" : "stopped";
 }
 
-std::string HeadlessRunner::call(const std::vector<std::string>& args) {
-    if (args.size() < 3) return "usage: call NAME CLASS OP [ARG]";
-    GameObject* o = engine_.find(args[0]);
-    if (!o) return "call: no shown object named \"" + args[0] + "\"";
-    Component* target = nullptr;
-    for (const auto& c : o->components())
-        if (!target && c->className() == args[1]) target = c.get();
-    if (!target) return "call: \"" + args[0] + "\" has no " + args[1] + " component";
-    const std::string argText = args.size() > 3 ? rest({args.begin() + 3, args.end()}) : "";
-    const ClassInfo* info = target->classInfo();
-    // The argument's kind picks among overloads, as in the scene data.
-    double number = 0;
-    const Data argData = parseNumber(argText, number)                ? Data(number)
-                         : (argText == "true" || argText == "false") ? Data(argText == "true")
-                                                                     : Data(argText);
-    const OpInfo* op = info->op(args[2], args.size() > 3 ? &argData : nullptr);
-    if (!op) return "call: " + args[1] + " has no operation \"" + args[2] + "\"";
-    OpArg arg;
-    double n = 0;
-    switch (op->arg) {
-        case ArgKind::None:
-            if (args.size() > 3) return "call: " + args[1] + "." + args[2] + " takes no argument";
-            break;
-        case ArgKind::Int:
-        case ArgKind::Float:
-            if (!parseNumber(argText, n))
-                return "call: " + args[1] + "." + args[2] + " takes a number";
-            if (op->arg == ArgKind::Int && (n != std::floor(n) || std::fabs(n) > 2147483647.0))
-                return "call: " + args[1] + "." + args[2] + " takes a whole number";
-            arg.i = static_cast<int>(n);
-            arg.f = static_cast<float>(n);
-            break;
-        case ArgKind::Bool:
-            if (argText != "true" && argText != "false")
-                return "call: " + args[1] + "." + args[2] + " takes true or false";
-            arg.b = argText == "true";
-            break;
-        case ArgKind::Text:
-            arg.text = argText;
-            break;
-        default: {
-            GameObject* argObject = engine_.find(argText);
-            if (!argObject) return "call: no shown object named \"" + argText + "\"";
-            arg.object = argObject->ref();
-        }
-    }
-    op->call(*target, arg);
+std::string HeadlessRunner::execute(const std::vector<std::string>& words) {
+    auto it = byName_.find(words[0]);
+    if (it == byName_.end()) return "unknown command \"" + words[0] + "\"";
+    const RunnerCommand& command = commands_[it->second];
+    const Args args(words.begin() + 1, words.end());
+    const Arity arity = arityOf(command.usage);
+    if (args.size() < arity.min || args.size() > arity.max) return "usage: " + command.usage;
+    return command.run(*this, args);
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+std::string HeadlessRunner::framesFor(const std::string& command, const std::string& seconds,
+                                      long long& frames) const {
+    double s = 0;
+    if (!parseNumber(seconds, s) || s < 0 || s > kMaxSecondsPerLine)
+        return command + ": \"" + seconds + "\" is not a number of seconds (0 to 86400)";
+    frames = std::llround(s / engine_.fixedStep());
     return "";
 }
 
+std::string HeadlessRunner::wait(const Args& args) {
+    long long n = 0;
+    if (auto e = framesFor("wait", args[0], n); !e.empty()) return e;
+    return advance(n) ? "" : "stopped";
+}
+
+std::string HeadlessRunner::frames(const Args& args) {
+    const long long most = std::llround(kMaxSecondsPerLine / engine_.fixedStep());
+    long long n = 0;
+    if (!parseCount(args[0], n) || n > most)
+        return "frames: \"" + args[0] + "\" is not a frame count (0 to " + std::to_string(most) +
+               ")";
+    return advance(n) ? "" : "stopped";
+}
+
+std::string HeadlessRunner::pointer(const std::string& command, const Args& args) {
+    double x = 0, y = 0;
+    if (!parseNumber(args[0], x) || !parseNumber(args[1], y) || std::fabs(x) > 1e6 ||
+        std::fabs(y) > 1e6)
+        return command + ": the position must be two numbers of pixels";
+    const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+    if (command == "move") return frameStep(down_, at);
+    if (auto e = frameStep(true, at); !e.empty() || command == "press") return e;
+    return frameStep(false, at);
+}
+
+std::string HeadlessRunner::pressObject(const std::string& command, const Args& args) {
+    long long held = 0;
+    if (command == "hold")
+        if (auto e = framesFor("hold", args[1], held); !e.empty()) return e;
+    Vec2 at;
+    if (auto e = centreOf(args[0], at); !e.empty()) return command + ": " + e;
+    if (auto e = frameStep(true, at); !e.empty()) return e;
+    if (!advance(held)) return "stopped";
+    return frameStep(false, at);
+}
+
+std::string HeadlessRunner::touches(const Args& args) {
+    long long n = 0;
+    if (!parseCount(args[0], n) || n > 10)
+        return "touches: \"" + args[0] + "\" is not a number of fingers (0 to 10)";
+    const int fingers = static_cast<int>(n);
+    engine_.input().setExtraTouches(fingers > 1 ? fingers - 1 : 0);
+    return frameStep(fingers > 0, pointer_);
+}
+
+std::string HeadlessRunner::timescale(const Args& args) {
+    double s = 0;
+    if (!parseNumber(args[0], s) || s < 0 || s > 100)
+        return "timescale: \"" + args[0] + "\" is not a time scale (0 to 100)";
+    engine_.setTimeScale(static_cast<float>(s));
+    return "";
+}
+
+std::string HeadlessRunner::expectScene(const Args& args) {
+    if (engine_.currentSceneName() == args[0]) return "";
+    return "expected scene \"" + args[0] + "\", the current scene is \"" +
+           engine_.currentSceneName() + "\"";
+}
+
+std::string HeadlessRunner::expectLog(const Args& args) {
+    const std::string line = join(args.begin(), args.end());
+    const auto& lines = engine_.log().lines();
+    if (std::find(lines.begin(), lines.end(), line) != lines.end()) return "";
+    return "the log has no line \"" + line + "\"";
+}
+
+std::string HeadlessRunner::dump(const Args& args) {
+    std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
+    out << toJson(engine_.dumpScene(), 2) << "\n";
+    if (!out) return "dump: cannot write \"" + args[0] + "\"";
+    return "";
+}
+
+std::string HeadlessRunner::call(const Args& args) {
+    GameObject* o = engine_.find(args[0]);
+    if (!o) return "call: no shown object named \"" + args[0] + "\"";
+    Component* target = componentOfClass(*o, args[1]);
+    if (!target) return "call: \"" + args[0] + "\" has no " + args[1] + " component";
+
+    // The argument's words read as the scene data's values would: a number, true or false, or
+    // a text (in double quotes, a text whatever it looks like).
+    const std::string text = join(args.begin() + 3, args.end());
+    Data arg;
+    double number = 0;
+    const NumberText kind = readNumber(text, number);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        arg = text.substr(1, text.size() - 2);
+    else if (kind == NumberText::NotFinite)
+        return "call: \"" + text + "\" is not a finite number";
+    else if (kind == NumberText::Finite)
+        arg = number;
+    else if (text == "true" || text == "false")
+        arg = text == "true";
+    else
+        arg = text;
+    const auto findObject = [this](const Data& a) -> GameObject* {
+        if (!a.isString())
+            throw DataError("expected an object's name, got " + std::string(a.typeName()));
+        GameObject* found = engine_.find(a.asString());
+        if (!found) throw DataError("no shown object named \"" + a.asString() + "\"");
+        return found;
+    };
+    Binding binding;
+    const std::string error =
+        bindOperation(*target, args[2], args.size() > 3 ? &arg : nullptr, findObject, binding);
+    if (!error.empty()) return "call: " + error;
+    binding.invoke();
+    return "";
+}
+
+std::string HeadlessRunner::adClose(const Args&) {
+    AdService* ads = engine_.ads();
+    if (!ads || !ads->screen().interstitialShowing) return "ad-close: no interstitial is showing";
+    ads->closeInterstitial();
+    return "";
+}
+
+std::string HeadlessRunner::network(const Args& args) {
+    if (args[0] != "on" && args[0] != "off") return "usage: network on|off";
+    engine_.setReachability(args[0] == "on" ? Reachability::ViaLocalAreaNetwork
+                                            : Reachability::NotReachable);
+    return "";
+}
+
+// --- the script -------------------------------------------------------------------------------
+
 int HeadlessRunner::run(std::istream& script, const std::string& scriptName) {
-    if (reportFatal()) return 1;
+    if (engine_.fatalError()) {
+        errors_ << *engine_.fatalError() << "\n";
+        return 1;
+    }
     std::string line;
     int number = 0;
-    while (!quit_ && std::getline(script, line)) {
+    const auto where = [&] { return scriptName + ":" + std::to_string(number) + ": "; };
+    while (!quit_) {
+        const LineRead read = readLine(script, line);
+        if (read == LineRead::End) break;
         ++number;
+        if (read == LineRead::TooLong) {
+            errors_ << where() << "the line is longer than 64 KiB\n";
+            return 1;
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         const auto words = splitWords(line);
         if (words.empty()) continue;
+        const std::uint64_t frameBefore = engine_.time().frame;
         const std::string error = execute(words);
-        if (reportFatal()) return 1;
+        if (engine_.fatalError()) {
+            // A failure the line raised itself, without running a frame (a `call`), is the
+            // script's; one raised by a frame names its own source.
+            errors_ << (engine_.time().frame == frameBefore ? where() : "") << *engine_.fatalError()
+                    << "\n";
+            return 1;
+        }
         if (!error.empty()) {
-            errors_ << scriptName << ":" << number << ": " << error << "\n";
+            errors_ << where() << error << "\n";
             return 1;
         }
     }
+    if (script.bad()) {
+        errors_ << scriptName << ": cannot read the script\n";
+        return 2;
+    }
     engine_.quit();
-    return reportFatal() ? 1 : 0;
+    if (engine_.fatalError()) {
+        errors_ << *engine_.fatalError() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace mb

@@ -11,50 +11,71 @@
 
 namespace mb {
 
-// Drives an engine from a script, one command per line ("#" starts a comment):
-//   wait S            advance S real seconds (whole frames)
-//   frames N          advance N frames
-//   press X Y         put the pointer down at screen pixel (X, Y); origin at the bottom left
-//   move X Y          move the pointer (held or not)
-//   release           lift the pointer
-//   tap X Y           press, then release one frame later
-//   click NAME        press and release at the centre of the shown object named NAME
-//   hold NAME S       press on it, wait S seconds, release
-//   key K             press key K
-//   touches N         N fingers down; the extra ones hold still
-//   timescale S       set the time scale
-//   expect-scene NAME fail unless NAME is the current scene
-//   expect-log LINE   fail unless the debug log has had exactly that line
-//   dump FILE         write the scene's objects and their state as JSON
-//   call NAME CLASS OP [ARG]
-//                     call a bindable operation of a component on the shown object NAME, as a
-//                     control bound in the scene data would (ARG: a number, a text, or an
-//                     object's name for operations that take an object)
-//   quit              the app-quit moment, then stop with exit code 0
-// Each input command takes effect in the next frame, which it runs. The end of the script quits
-// the same way. A failed expectation or a bad line prints its line number and the reason and
-// stops with exit code 1; so does a configuration error of the engine.
+class HeadlessRunner;
+
+// A script command. Its usage line names the command and its words: a word in brackets may be
+// left out, and a last word ending in "..." takes the rest of the line ("expect-log LINE...").
+// The runner checks the number of words against it before the handler runs.
+struct RunnerCommand {
+    std::string usage;
+    std::string description;
+    // Gets the words after the command; returns an error text, or "".
+    std::function<std::string(HeadlessRunner&, const std::vector<std::string>& args)> run;
+
+    std::string name() const;
+};
+
+// Drives an engine from a script, one command per line ("#" starts a comment). Each input
+// command takes effect in the next frame, which it runs. The end of the script quits like
+// `quit`. A failed expectation or a bad line prints its line number and the reason and stops
+// with exit code 1; so does a configuration error of the engine. A script that cannot be read
+// stops with exit code 2.
 class HeadlessRunner {
 public:
-    // A command's handler gets the words after the command and returns an error text, or "".
-    using Command = std::function<std::string(const std::vector<std::string>& args)>;
+    // A line longer than this stops the script.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    // No single command advances the virtual clock by more than a day.
+    static constexpr double kMaxSecondsPerLine = 24 * 60 * 60;
+
+    // The commands every runner knows.
+    static const std::vector<RunnerCommand>& builtInCommands();
+    // The commands as a help text, one a line: usage, then description.
+    static std::string describe(const std::vector<RunnerCommand>& commands);
 
     HeadlessRunner(Engine& engine, std::ostream& errors);
-    void addCommand(const std::string& name, Command command);
+    void addCommand(RunnerCommand command);
+    const std::vector<RunnerCommand>& commands() const { return commands_; }
     int run(std::istream& script, const std::string& scriptName);
 
-    // Runs frames for a span of real seconds; false if the engine stopped on an error.
-    bool advance(int frames);
+    Engine& engine() const { return engine_; }
+    // Runs that many frames; false if the engine stopped on an error.
+    bool advance(long long frames);
 
 private:
     std::string execute(const std::vector<std::string>& words);
     std::string centreOf(const std::string& name, Vec2& out) const;
+    std::string frameStep(bool down, Vec2 at);
+    // The whole frames of a span of seconds that one line may advance; returns an error text.
+    std::string framesFor(const std::string& command, const std::string& seconds,
+                          long long& frames) const;
+
+    std::string wait(const std::vector<std::string>& args);
+    std::string frames(const std::vector<std::string>& args);
+    std::string pointer(const std::string& command, const std::vector<std::string>& args);
+    std::string pressObject(const std::string& command, const std::vector<std::string>& args);
+    std::string touches(const std::vector<std::string>& args);
+    std::string timescale(const std::vector<std::string>& args);
+    std::string expectScene(const std::vector<std::string>& args);
+    std::string expectLog(const std::vector<std::string>& args);
+    std::string dump(const std::vector<std::string>& args);
     std::string call(const std::vector<std::string>& args);
-    bool reportFatal();
+    std::string adClose(const std::vector<std::string>& args);
+    std::string network(const std::vector<std::string>& args);
 
     Engine& engine_;
     std::ostream& errors_;
-    std::map<std::string, Command> commands_;
+    std::vector<RunnerCommand> commands_;
+    std::map<std::string, std::size_t> byName_;
     Vec2 pointer_;
     bool down_ = false;
     bool quit_ = false;
