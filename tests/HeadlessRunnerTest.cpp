@@ -105,3 +105,27 @@ TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessRunner, EndlessInputWithoutALineEndStopsAtTheLineCap) {
+    TempFolder folder;
+    const ProgramRun run =
+        runMusicBoxWith(folder, "--headless --data-dir '" + (folder.path() / "data").string() +
+                                    "' --script /dev/zero");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "/dev/zero:1: the line is longer than 64 KiB\n");
+}
+
+TEST(HeadlessRunner, AnEngineFailureRaisedByACallLineNamesTheLine) {
+    TempFolder folder;
+    const ProgramRun run =
+        runMusicBox(folder, "wait 3\ncall SceneLoader SceneLoader LoadScene 99\nwait 1\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("script.txt:2: scene list position 99 is not in the scene list"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace

@@ -24,14 +24,10 @@ inline std::string readText(const std::filesystem::path& file) {
     return s.str();
 }
 
-inline ProgramRun runMusicBox(const TempFolder& folder, const std::string& script,
-                              const std::string& options = "") {
-    const auto scriptFile = folder.path() / "script.txt";
-    std::ofstream(scriptFile, std::ios::binary) << script;
+// Runs musicbox with these options (already quoted for the shell) and no standard input.
+inline ProgramRun runMusicBoxWith(const TempFolder& folder, const std::string& options) {
     const auto out = folder.path() / "out.txt", err = folder.path() / "err.txt";
-    const std::string command = std::string(MUSICBOX_EXE) + " --headless --data-dir '" +
-                                (folder.path() / "data").string() + "' --script '" +
-                                scriptFile.string() + "' " + options + " > '" + out.string() +
+    const std::string command = std::string(MUSICBOX_EXE) + " " + options + " > '" + out.string() +
                                 "' 2> '" + err.string() + "' < /dev/null";
     const int status = std::system(command.c_str());
     ProgramRun run;
@@ -39,4 +35,11 @@ inline ProgramRun runMusicBox(const TempFolder& folder, const std::string& scrip
     run.out = readText(out);
     run.err = readText(err);
     return run;
+}
+
+inline ProgramRun runMusicBox(const TempFolder& folder, const std::string& script,
+                              const std::string& options = "") {
+    const auto scriptFile = folder.write("script.txt", script);
+    return runMusicBoxWith(folder, "--headless --data-dir '" + (folder.path() / "data").string() +
+                                       "' --script '" + scriptFile.string() + "' " + options);
 }

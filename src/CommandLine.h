@@ -1,0 +1,45 @@
+#pragma once
+
+// The musicbox command line: its options with their types, ranges and help in one declaration,
+// and where the assets and the build configuration are when no option names them.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/save/DateTime.h"
+
+namespace mb {
+
+struct CommandLine {
+    bool headless = false;
+    std::string script;  // "" or "-": standard input
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::filesystem::path configFile;
+    std::uint64_t seed = 0;
+    std::optional<DateTime> now;
+    double fps = 60;
+    std::string ads = "fill";
+    double adAutoClose = 0;
+    bool offline = false;
+    bool devKeys = false;
+};
+
+// Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the
+// help (written to `out`), 2 after a bad option (its message written to `err`); or nothing when
+// the app should run.
+std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& options,
+                                    std::ostream& out, std::ostream& err);
+
+// Where an executable in `exeDir` finds its assets and build configuration: the source tree
+// for the binary in its build folder, the prefix's share/musicbox for an installed one.
+struct ResourceDirs {
+    std::filesystem::path assets;
+    std::filesystem::path config;
+};
+ResourceDirs resourceDirsFor(const std::filesystem::path& exeDir);
+
+}  // namespace mb
