@@ -98,10 +98,8 @@ std::string RunnerCommand::name() const {
 const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
     using R = HeadlessRunner;
     static const std::vector<RunnerCommand> commands = {
-        {"wait SECONDS", "advance that many real seconds (whole frames, at most a day)",
-         [](R& r, const Args& a) { return r.wait(a); }},
-        {"frames COUNT", "advance that many frames (at most a day's worth)",
-         [](R& r, const Args& a) { return r.frames(a); }},
+        {"wait SECONDS", "advance that many real seconds (whole frames, at most a day)", &R::wait},
+        {"frames COUNT", "advance that many frames (at most a day's worth)", &R::frames},
         {"press X Y", "put the pointer down at screen pixel (X, Y), from the bottom left",
          [](R& r, const Args& a) { return r.pointer("press", a); }},
         {"move X Y", "move the pointer, held or not",
@@ -119,23 +117,16 @@ const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
              r.engine_.input().pressKey(a[0]);
              return r.advance(1) ? "" : "stopped";
          }},
-        {"touches N", "N fingers down (0 to 10); the extra ones hold still",
-         [](R& r, const Args& a) { return r.touches(a); }},
-        {"timescale S", "set the time scale (0 to 100)",
-         [](R& r, const Args& a) { return r.timescale(a); }},
-        {"expect-scene NAME", "fail unless NAME is the current scene",
-         [](R& r, const Args& a) { return r.expectScene(a); }},
+        {"touches N", "N fingers down (0 to 10); the extra ones hold still", &R::touches},
+        {"timescale S", "set the time scale (0 to 100)", &R::timescale},
+        {"expect-scene NAME", "fail unless NAME is the current scene", &R::expectScene},
         {"expect-log LINE...", "fail unless the debug log has had exactly that line",
-         [](R& r, const Args& a) { return r.expectLog(a); }},
-        {"dump FILE", "write every object of the scene with its state as JSON",
-         [](R& r, const Args& a) { return r.dump(a); }},
+         &R::expectLog},
+        {"dump FILE", "write every object of the scene with its state as JSON", &R::dump},
         {"call NAME CLASS OP [ARG...]",
-         "call an operation of a component on the shown object NAME, as a control would",
-         [](R& r, const Args& a) { return r.call(a); }},
-        {"ad-close", "close the interstitial ad that is showing",
-         [](R& r, const Args& a) { return r.adClose(a); }},
-        {"network on|off", "switch the network on or off",
-         [](R& r, const Args& a) { return r.network(a); }},
+         "call an operation of a component on the shown object NAME, as a control would", &R::call},
+        {"ad-close", "close the interstitial ad that is showing", &R::adClose},
+        {"network on|off", "switch the network on or off", &R::network},
         {"quit", "the app-quit moment, then stop with exit code 0",
          [](R& r, const Args&) {
              r.quit_ = true;

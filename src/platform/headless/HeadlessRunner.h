@@ -44,7 +44,6 @@ public:
 
     HeadlessRunner(Engine& engine, std::ostream& errors);
     void addCommand(RunnerCommand command);
-    const std::vector<RunnerCommand>& commands() const { return commands_; }
     int run(std::istream& script, const std::string& scriptName);
 
     Engine& engine() const { return engine_; }
