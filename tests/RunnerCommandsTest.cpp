@@ -158,7 +158,7 @@ TEST_F(RunnerCommands, AFailureRaisedByACallNamesTheLine) {
     EXPECT_EQ(errors.str(), "s:2: the dial broke\n");
 }
 
-// At 10 frames per second a day is 864,000 frames; at 1, 86,400.
+// At 10 frames per second a day is 864,000 frames; at one frame in 10 seconds, 8,640.
 TEST_F(RunnerCommands, NumbersMustBeFiniteAndALineAdvancesAtMostADay) {
     const std::string day = "86400", longer = "86400.1";
     struct Case {
@@ -190,12 +190,12 @@ TEST_F(RunnerCommands, NumbersMustBeFiniteAndALineAdvancesAtMostADay) {
         EXPECT_TRUE(InputProbe::seen.empty()) << "a refused line runs no frame";
     }
 
-    makeEngine(1);
+    makeEngine(0.1);
     loadScene(kScene);
     errors.str("");
     InputProbe::seen.clear();
-    ASSERT_EQ(run("wait " + day + "\nframes 86400\n"), 0) << errors.str();
-    EXPECT_EQ(InputProbe::seen.size(), 2 * 86400u);
+    ASSERT_EQ(run("wait " + day + "\nframes 8640\nhold Target " + day + "\n"), 0) << errors.str();
+    EXPECT_EQ(InputProbe::seen.size(), 3 * 8640u + 2);
 }
 
 TEST_F(RunnerCommands, ALineLongerThan64KiBStopsTheScript) {
