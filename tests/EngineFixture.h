@@ -14,6 +14,9 @@
 #include "host/core/Engine.h"
 #include "host/services/JsonData.h"
 
+// Files of a test's own assets folder: (name or path, JSON text).
+using SceneFiles = std::vector<std::pair<std::string, std::string>>;
+
 // An engine on the headless virtual clock, with every component class registered, the project's
 // assets and a fresh data folder.
 class EngineTest : public ::testing::Test {
@@ -34,18 +37,26 @@ protected:
         return *engine;
     }
 
-    // An engine whose own assets folder lists and holds the given scene files (name, JSON text),
-    // for tests that load scenes by name.
-    mb::Engine& makeEngineWithScenes(
-        const std::vector<std::pair<std::string, std::string>>& scenes) {
+    // An engine whose own assets folder lists and holds the given scene files (name, JSON text)
+    // and part files (path in the scenes folder, JSON text), for tests that load scenes by name.
+    // `services` is the scene list's services part, if any.
+    mb::Engine& makeEngineWithScenes(const SceneFiles& scenes, const SceneFiles& parts = {},
+                                     const std::string& services = "") {
         const auto folder = assets.path() / "scenes";
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::string list;
         for (const auto& [name, json] : scenes) {
             std::ofstream(folder / (name + ".json"), std::ios::binary) << json;
             list += (list.empty() ? "\"" : ", \"") + name + "\"";
         }
-        std::ofstream(folder / "scenes.json", std::ios::binary) << "{\"scenes\": [" << list << "]}";
+        for (const auto& [path, json] : parts) {
+            std::filesystem::create_directories((folder / path).parent_path());
+            std::ofstream(folder / path, std::ios::binary) << json;
+        }
+        std::ofstream(folder / "scenes.json", std::ios::binary)
+            << "{\"scenes\": [" << list << "]"
+            << (services.empty() ? "" : ", \"services\": \"" + services + "\"") << "}";
         mb::EngineOptions options;
         options.assetsDir = assets.path();
         options.dataDir = data.path();

@@ -739,11 +739,17 @@ bool Engine::buildScene(const std::string& name) {
         fail(file.string() + ": " + error);
         return false;
     }
-    return loadSceneData(name, *data, file.string());
+    SceneOrigins origins;
+    if (!resolveIncludes(*data, name + ".json", partsIn(file.parent_path()), origins, error)) {
+        fail(file.string() + ": " + error);
+        return false;
+    }
+    return loadSceneData(name, *data, file.string(), &origins);
 }
 
-bool Engine::loadSceneData(const std::string& name, const Data& data, const std::string& source) {
-    SceneBuilder builder(*this, source);
+bool Engine::loadSceneData(const std::string& name, const Data& data, const std::string& source,
+                           const SceneOrigins* origins) {
+    SceneBuilder builder(*this, source, origins);
     std::string error;
     const bool wasConstructing = constructing_;
     constructing_ = true;

@@ -32,6 +32,7 @@ class AdvertisingIdService;
 class AnalyticsClient;
 class Camera;
 class Canvas;
+class SceneOrigins;
 
 // The done flag of a background scene load.
 struct SceneLoad {
@@ -101,7 +102,10 @@ public:
     const std::vector<std::string>& sceneList() const { return sceneList_; }
     // Reads and builds a scene file now, replacing the current scene (tests and tools).
     bool loadSceneNow(const std::string& name);
-    bool loadSceneData(const std::string& name, const Data& data, const std::string& source);
+    // Builds scene data; `origins` tells where the objects that includes brought in were
+    // written, for messages.
+    bool loadSceneData(const std::string& name, const Data& data, const std::string& source,
+                       const SceneOrigins* origins = nullptr);
 
     // --- objects --------------------------------------------------------------------------
     GameObject& createObject(const std::string& name, Transform* parent = nullptr);

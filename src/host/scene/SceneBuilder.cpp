@@ -22,7 +22,8 @@ const Data& member(const Data& d, const std::string& key, const Data& fallback) 
 }  // namespace
 
 void SceneBuilder::failAt(const std::string& where, const std::string& what) const {
-    throw DataError(source_ + ": " + (where.empty() ? "" : where + ": ") + what);
+    const std::string place = origins_ ? origins_->locate(where) : where;
+    throw DataError(source_ + ": " + (place.empty() ? "" : place + ": ") + what);
 }
 
 GameObject* SceneBuilder::findObject(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include "host/core/Data.h"
 #include "host/scene/Reflect.h"
+#include "host/scene/SceneIncludes.h"
 
 namespace mb {
 
@@ -14,11 +15,12 @@ class Engine;
 
 // Builds the objects of one scene file: first every object and component, then the configured
 // fields (references may point anywhere in the file), then each component's own check. Template
-// objects are named "@Name/child/..." in references.
+// objects are named "@Name/child/..." in references. Messages about objects that includes brought
+// in name the part they were written in.
 class SceneBuilder : public LoadContext {
 public:
-    SceneBuilder(Engine& engine, std::string source)
-        : engine_(engine), source_(std::move(source)) {}
+    SceneBuilder(Engine& engine, std::string source, const SceneOrigins* origins = nullptr)
+        : engine_(engine), source_(std::move(source)), origins_(origins) {}
 
     // On failure returns false with one message naming the file, object path, component and field.
     bool build(const Data& scene, std::string& error);
@@ -44,6 +46,7 @@ private:
 
     Engine& engine_;
     std::string source_;
+    const SceneOrigins* origins_;
     std::map<std::string, GameObject*> paths_;
     std::vector<PendingComponent> pending_;
 };
