@@ -121,6 +121,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.add_option("--fps", o.fps, "frames per second of the virtual clock (default 60)")
         ->type_name("N")
         ->check(numberIn(1, 1000, "a frame rate from 1 to 1000"));
+    app.add_option("--scene", o.scene,
+                   "start in that scene, with the services that live for the whole run")
+        ->type_name("NAME");
     app.add_option("--ads", o.ads,
                    "the simulated ad network: " + std::string(AdNetworkConfig::modeNames) +
                        " (default fill)")

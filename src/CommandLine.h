@@ -22,6 +22,7 @@ struct CommandLine {
     std::uint64_t seed = 0;
     std::optional<DateTime> now;
     double fps = 60;
+    std::string scene;  // "": the first of the scene list
     std::string ads = "fill";
     double adAutoClose = 0;
     bool offline = false;

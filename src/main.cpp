@@ -1,12 +1,14 @@
 // The musicbox executable: reads the options, builds the engine with its services and runs a
 // backend. Only the headless backend exists so far.
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CommandLine.h"
 #include "GameComponents.h"
@@ -92,8 +94,18 @@ int main(int argc, char** argv) {
     mb::SqliteAnalyticsClient analytics(options.dataDir, engine.log());
     engine.setAnalytics(&analytics);
 
+    const std::vector<std::string>& scenes = engine.sceneList();
+    if (!options.scene.empty() && !engine.fatalError() &&
+        std::find(scenes.begin(), scenes.end(), options.scene) == scenes.end()) {
+        std::string names;
+        for (const std::string& name : scenes) names += (names.empty() ? "" : ", ") + name;
+        std::cerr << "musicbox: --scene: \"" << options.scene << "\" is not one of " << names
+                  << "\n";
+        return 2;
+    }
+
     mb::HeadlessRunner runner(engine, std::cerr);
-    engine.start();
+    engine.start(options.scene);
     if (fromStdin) return runner.run(std::cin, "<stdin>");
     return runner.run(scriptFile, options.script);
 }

@@ -44,6 +44,8 @@ TEST(CommandLine, EveryOptionReadsIntoItsField) {
                             "--now",
                             "2026-12-22T09:00:00",
                             "--fps=30",
+                            "--scene",
+                            "Piano",
                             "--ads",
                             "flaky",
                             "--ad-autoclose",
@@ -61,6 +63,7 @@ TEST(CommandLine, EveryOptionReadsIntoItsField) {
     ASSERT_TRUE(o.now);
     EXPECT_EQ(*o.now, *mb::DateTime::parseIso("2026-12-22T09:00:00"));
     EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.scene, "Piano");
     EXPECT_EQ(o.ads, "flaky");
     EXPECT_EQ(o.adAutoClose, 2.5);
     EXPECT_TRUE(o.offline);

@@ -83,6 +83,13 @@ void Engine::loadCatalogue() {
             }
             sceneList_.push_back(s.asString());
         }
+        if (const Data* services = data->find("services")) {
+            if (!services->isString()) {
+                fail(listFile.string() + ": services: expected the path of a part");
+                return;
+            }
+            servicesPart_ = services->asString();
+        }
     }
     const auto clipFile = options_.assetsDir / "clips.json";
     if (std::filesystem::exists(clipFile)) {
@@ -686,13 +693,31 @@ Vec3 Engine::worldToScreen(Vec3 w) const {
 
 // --- scenes -----------------------------------------------------------------------------------
 
-bool Engine::start() {
+bool Engine::start(const std::string& sceneName) {
+    const auto listFile = options_.assetsDir / "scenes" / "scenes.json";
     if (fatal_) return false;
     if (sceneList_.empty()) {
-        fail((options_.assetsDir / "scenes" / "scenes.json").string() + ": no scenes listed");
+        fail(listFile.string() + ": no scenes listed");
         return false;
     }
-    return loadSceneNow(sceneList_.front());
+    const std::string& first = sceneList_.front();
+    const bool listed =
+        std::find(sceneList_.begin(), sceneList_.end(), sceneName) != sceneList_.end();
+    if (sceneName.empty() || sceneName == first || !listed)
+        return loadSceneNow(sceneName.empty() ? first : sceneName);
+    // The services come up as at launch: while the first scene is the current one.
+    if (!servicesPart_.empty()) {
+        Data services;
+        SceneOrigins origins;
+        std::string error;
+        if (!sceneOfPart(servicesPart_, "services", partsIn(listFile.parent_path()), services,
+                         origins, error)) {
+            fail(listFile.string() + ": " + error);
+            return false;
+        }
+        if (!loadSceneData(first, services, listFile.string(), &origins)) return false;
+    }
+    return loadSceneNow(sceneName);
 }
 
 void Engine::loadScene(const std::string& name) {

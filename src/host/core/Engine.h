@@ -91,8 +91,9 @@ public:
     void fail(std::string message);
 
     // --- scenes ---------------------------------------------------------------------------
-    // Opens the first scene of the scene list.
-    bool start();
+    // Opens the first scene of the scene list, or the named one after the services the first
+    // scene would have created (the scene list's "services" part).
+    bool start(const std::string& sceneName = {});
     // Replaces the scene at the end of this frame.
     void loadScene(const std::string& name);
     // Loads in the background: done after at least one frame, swapped at a frame boundary.
@@ -242,6 +243,7 @@ private:
     std::optional<std::string> fatal_;
 
     std::vector<std::string> sceneList_;
+    std::string servicesPart_;
     std::map<std::string, double> clips_;
     std::string currentScene_;
     std::vector<std::shared_ptr<GameObject>> roots_;
