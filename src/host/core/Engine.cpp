@@ -11,6 +11,7 @@
 #include "host/components/TriggerVolume.h"
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
+#include "host/scene/ClipCatalogue.h"
 #include "host/scene/SceneBuilder.h"
 #include "host/services/JsonData.h"
 
@@ -91,23 +92,12 @@ void Engine::loadCatalogue() {
             servicesPart_ = services->asString();
         }
     }
-    const auto clipFile = options_.assetsDir / "clips.json";
-    if (std::filesystem::exists(clipFile)) {
-        auto data = readJsonFile(clipFile, error);
-        const Data* clips = data ? data->find("clips") : nullptr;
-        if (!clips || !clips->isObject()) {
-            fail(clipFile.string() + ": " +
-                 (data ? "expected {\"clips\": {name: seconds}}" : error));
-            return;
-        }
-        for (const auto& [name, length] : clips->asObject()) {
-            if (!length.isNumber() || length.asNumber() < 0) {
-                fail(clipFile.string() + ": clips: " + name + ": expected a length in seconds");
-                return;
-            }
-            clips_[name] = length.asNumber();
-        }
+    std::map<std::string, ClipSource> clips;
+    if (std::string e = loadClipCatalogue(options_.assetsDir / "clips", clips); !e.empty()) {
+        fail(e);
+        return;
     }
+    for (const auto& [name, clip] : clips) clips_[name] = clip.seconds();
 }
 
 std::optional<double> Engine::clipLength(const std::string& clip) const {

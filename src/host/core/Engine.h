@@ -43,7 +43,7 @@ struct SceneLoad {
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
 struct EngineOptions {
-    std::filesystem::path assetsDir;  // holds scenes/ and clips.json
+    std::filesystem::path assetsDir;  // holds scenes/ and clips/
     std::filesystem::path dataDir;    // the app's persistent data folder
     double fixedStep = 1.0 / 60.0;    // real seconds per frame
     std::uint64_t seed = 0;
@@ -169,7 +169,7 @@ public:
     // Called at every frame boundary with the real time; services deliver callbacks from here.
     void addFrameBoundaryHook(std::function<void(double realTime)> hook);
 
-    // Sound clip lengths in seconds, from the clip list of the assets.
+    // Sound clip lengths in seconds, from the clip descriptions of the assets.
     std::optional<double> clipLength(const std::string& clip) const;
     void setClipLength(const std::string& clip, double seconds) { clips_[clip] = seconds; }
 

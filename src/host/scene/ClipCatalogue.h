@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/core/Data.h"
+
+// The sound clips of the assets, one file per clip in assets/clips/ (the file name is the clip's
+// name), each described by what it is:
+//
+//   {"what": "Ode to Joy", "score": {"program": 0, "tempo": 120, "beatsPerBar": 4,
+//                                    "notes": "E4 E4 F4 G4 | G4 F4 E4 D4 | ... | D4:1.5 C4:0.5
+//                                    C4:2"}}
+//   {"what": "A cow mooing", "recording": {"package": "tuxpaint-stamps-default",
+//       "file": "/usr/share/tuxpaint/stamps/animals/mammals/bovines/cow.ogg",
+//       "licence": "GPL-2", "seconds": 1.168}}
+//
+// A score is a melody that the desktop backend renders with a General MIDI soundfont: notes are
+// PITCH[:BEATS] (C4 is middle C, sharps "#", flats "b"; "r" is a rest; one beat when BEATS is
+// left out), "|" marks bar lines, and with "beatsPerBar" every bar but the first (a pickup) and
+// the last must hold that many beats. A recording is a sound file installed by a Debian package;
+// its length is kept here so that the headless backend knows it without decoding the file.
+namespace mb {
+
+struct ScoreNote {
+    int midi = -1;  // MIDI note number; -1 for a rest
+    double beats = 1;
+};
+
+struct Score {
+    int program = 0;     // General MIDI program, 0 to 127
+    double tempo = 120;  // beats per minute
+    std::vector<ScoreNote> notes;
+    double seconds() const;
+};
+
+struct Recording {
+    std::string package;
+    std::filesystem::path file;
+    std::string licence;
+    double seconds = 0;
+};
+
+struct ClipSource {
+    std::string what;
+    std::variant<Score, Recording> source;
+    double seconds() const;
+};
+
+// Reads one clip description; returns an error text (naming the key) or "".
+std::string parseClip(const Data& description, ClipSource& out);
+// Parses the notes of a score; returns an error text or "".
+std::string parseNotes(const std::string& text, double beatsPerBar, std::vector<ScoreNote>& out);
+// Reads every *.json file of the folder. A missing folder holds no clips. Returns an error text
+// naming the file and what is wrong, or "".
+std::string loadClipCatalogue(const std::filesystem::path& folder,
+                              std::map<std::string, ClipSource>& out);
+
+}  // namespace mb
