@@ -55,6 +55,28 @@ TEST_F(AudioParticleTest, PlayResumesAPausedChannelAndRestartsAPlayingOne) {
     EXPECT_FALSE(a.isPaused()) << "only a playing channel pauses";
 }
 
+TEST_F(AudioParticleTest, AnotherClipStartsFromItsBeginningAndTheDumpShowsTheState) {
+    mb::AudioChannel& a = speaker();
+    engine->setClipLength("other", 2.0);
+    auto state = [&] {
+        mb::Data d = mb::Data::Object{};
+        a.dumpState(d);
+        return d.find("state")->asString() + " " + std::to_string(d.find("position")->asNumber());
+    };
+    EXPECT_EQ(state(), "stopped 0.000000");
+    a.play();
+    seconds(0.5);
+    EXPECT_EQ(state(), "playing 0.500000");
+    a.pause();
+    EXPECT_EQ(state(), "paused 0.500000");
+    a.setClip({"other"});
+    EXPECT_EQ(state(), "stopped 0.000000");
+    a.play();
+    seconds(1.5);
+    EXPECT_TRUE(a.isPlaying()) << "the new clip's length counts";
+    EXPECT_EQ(a.clip.name, "other");
+}
+
 TEST_F(AudioParticleTest, ChannelStopsAtTheClipEndInRealTime) {
     for (const int fps : {60, 30}) {
         SCOPED_TRACE(fps);

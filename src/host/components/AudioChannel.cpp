@@ -1,6 +1,7 @@
 #include "host/components/AudioChannel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/core/Engine.h"
 #include "host/core/GameTime.h"
@@ -16,6 +17,11 @@ void AudioChannel::describe(ClassBuilder<AudioChannel>& c) {
 
 void AudioChannel::awake() {
     if (playOnAwake) play();
+}
+
+void AudioChannel::setClip(AudioClip next) {
+    stop();
+    clip = std::move(next);
 }
 
 void AudioChannel::play() {
@@ -51,6 +57,7 @@ void AudioChannel::animate(const GameTime& time) {
 }
 
 void AudioChannel::dumpState(Data& state) const {
+    state.set("state", playing_ ? "playing" : paused_ ? "paused" : "stopped");
     state.set("playing", playing_);
     state.set("paused", paused_);
     state.set("position", position_);

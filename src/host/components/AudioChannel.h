@@ -4,8 +4,10 @@
 
 namespace mb {
 
-// An audio channel: a clip that plays, pauses and stops. Play restarts a playing or stopped
-// channel from the beginning and resumes a paused one where it paused. Sound runs in real time.
+// An audio channel: a clip that plays, pauses and stops. Play starts a stopped channel from the
+// beginning, starts a playing one over and resumes a paused one where it paused. The position
+// advances in real time while playing (sound does not slow down with the time scale) and the
+// channel stops at the clip's end unless it loops.
 class AudioChannel : public Component {
 public:
     static void describe(ClassBuilder<AudioChannel>& c);
@@ -15,6 +17,9 @@ public:
     bool playOnAwake = false;
     float volume = 1;
 
+    // Another clip; a channel that was playing or paused stops, so that the next play starts the
+    // new clip from its beginning.
+    void setClip(AudioClip next);
     void play();
     void stop();
     void pause();
