@@ -55,7 +55,8 @@ protected:
     static constexpr const char* kScene = R"({"objects":[
             {"name":"Probe","components":[{"type":"InputProbe"},{"type":"Dial"}]},
             {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
-                {"name":"Target","position":[100,-40],"rect":{"size":[50,50]},"components":[{"type":"UiImage"}]}]}]})";
+                {"name":"Target","position":[100,-40],"rect":{"size":[50,50]},"components":[{"type":"UiImage"}]},
+                {"name":"Other","position":[-200,20],"rect":{"size":[50,50]},"components":[{"type":"UiImage"}]}]}]})";
 
     void SetUp() override {
         registry.add<InputProbe>("InputProbe");
@@ -84,6 +85,23 @@ TEST_F(RunnerCommands, InputCommandsRunTheFramesTheyTakeEffectIn) {
                                         "press held 5,6 ", "release ", "press held 1060,500 ",
                                         "held 1060,500 ", "held 1060,500 ", "release ",
                                         "press held 1060,500 touches 2 ", "release ", "key P "}));
+}
+
+TEST_F(RunnerCommands, SlidePressesOnOneObjectStepsToTheOtherEachFrameAndLifts) {
+    ASSERT_EQ(run("slide Target Other 0.3\n"), 0) << errors.str();
+    // From (1060, 500) to (760, 560) in three frames of a tenth of a second, then lifted there.
+    EXPECT_EQ(InputProbe::seen,
+              (std::vector<std::string>{"press held 1060,500 ", "held 960,520 ", "held 860,540 ",
+                                        "held 760,560 ", "release "}));
+    for (const auto& [script, message] : std::vector<std::pair<std::string, std::string>>{
+             {"slide Target\n", "s:1: usage: slide NAME1 NAME2 SECONDS\n"},
+             {"slide Target Other soon\n",
+              "s:1: slide: \"soon\" is not a number of seconds (0 to 86400)\n"},
+             {"slide Target Nowhere 1\n", "s:1: slide: no shown object named \"Nowhere\"\n"}}) {
+        errors.str("");
+        EXPECT_EQ(run(script), 1) << script;
+        EXPECT_EQ(errors.str(), message);
+    }
 }
 
 TEST_F(RunnerCommands, WaitsCountRealFramesAndTheTimeScaleOnlySlowsScaledTime) {

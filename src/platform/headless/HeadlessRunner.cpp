@@ -112,6 +112,9 @@ const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
          [](R& r, const Args& a) { return r.pressObject("click", a); }},
         {"hold NAME SECONDS", "press on the shown object NAME, wait, release",
          [](R& r, const Args& a) { return r.pressObject("hold", a); }},
+        {"slide NAME1 NAME2 SECONDS",
+         "press on NAME1, slide to NAME2 over that many seconds (a step each frame), lift",
+         &R::slide},
         {"key K", "press key K",
          [](R& r, const Args& a) {
              r.engine_.input().pressKey(a[0]);
@@ -245,6 +248,24 @@ std::string HeadlessRunner::pressObject(const std::string& command, const Args& 
     if (auto e = frameStep(true, at); !e.empty()) return e;
     if (!advance(held)) return "stopped";
     return frameStep(false, at);
+}
+
+std::string HeadlessRunner::slide(const Args& args) {
+    long long steps = 0;
+    if (auto e = framesFor("slide", args[2], steps); !e.empty()) return e;
+    Vec2 from, to;
+    if (auto e = centreOf(args[0], from); !e.empty()) return "slide: " + e;
+    if (auto e = centreOf(args[1], to); !e.empty()) return "slide: " + e;
+    if (auto e = frameStep(true, from); !e.empty()) return e;
+    // One step of the way each frame, arriving in the last one.
+    steps = std::max(1LL, steps);
+    for (long long k = 1; k <= steps; ++k) {
+        const float f = static_cast<float>(k) / static_cast<float>(steps);
+        if (auto e = frameStep(true, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            !e.empty())
+            return e;
+    }
+    return frameStep(false, to);
 }
 
 std::string HeadlessRunner::touches(const Args& args) {

@@ -62,6 +62,7 @@ private:
     std::string frames(const std::vector<std::string>& args);
     std::string pointer(const std::string& command, const std::vector<std::string>& args);
     std::string pressObject(const std::string& command, const std::vector<std::string>& args);
+    std::string slide(const std::vector<std::string>& args);
     std::string touches(const std::vector<std::string>& args);
     std::string timescale(const std::vector<std::string>& args);
     std::string expectScene(const std::vector<std::string>& args);
