@@ -4,10 +4,14 @@
 #include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
+#include "menu/TutorialFinger.h"
 #include "minigames/MiniGamesManager.h"
 #include "minigames/UiItem.h"
 #include "modes/AnimEventManager.h"
+#include "modes/CanvasManager.h"
+#include "modes/Destroyer.h"
 #include "modes/GameManager.h"
+#include "modes/Klavishi.h"
 #include "modes/Parallax.h"
 #include "services/AdController.h"
 #include "services/AnalyticsEvents.h"
@@ -18,13 +22,17 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<AdController>("AdController");
     r.add<AnalyticsEvents>("AnalyticsEvents");
     r.add<AnimEventManager>("AnimEventManager");
+    r.add<CanvasManager>("CanvasManager");
+    r.add<Destroyer>("Destroyer");
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
+    r.add<Klavishi>("Klavishi");
     r.add<MiniGamesManager>("MiniGamesManager");
     r.add<Parallax>("Parallax");
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
     r.add<SplashScreen>("SplashScreen");
+    r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");
 }
 
