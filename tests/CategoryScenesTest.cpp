@@ -304,4 +304,34 @@ TEST_F(CategoryScenes, LullabiesShowTheirFiguresOneByOneAndEachModeSingsItsOwnLu
     EXPECT_EQ(star.character("Modes/Mode_1/Owl"), "sleep 0");
 }
 
+// Started straight from the command line, each scene plays with the services of a launch and
+// leaves to the menu, with nothing for the runner to complain about.
+TEST(CategorySceneStart, EachSceneOpenedWithTheSceneOptionPlaysAndReturns) {
+    struct Case {
+        const char* scene;
+        const char* play;
+    };
+    const Case cases[] = {{"Piano", "slide Key_0 Key_7 1\nhold Keyboard 1\n"},
+                          {"Instruments", "click Instrument_1\nclick 2\n"},
+                          {"Sounds", "click Sound_3\nwait 0.7\nclick 1\n"},
+                          {"Lullabies", "wait 4.5\nclick 2\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempFolder folder;
+        const std::string scene = c.scene;
+        const ProgramRun run =
+            runMusicBox(folder,
+                        "expect-scene " + scene + "\nwait 1\n" + c.play +
+                            "wait 1\nclick Return_btn\nwait 1.5\nexpect-scene MainScene\n"
+                            "expect-log [*****] Level started (Tallybox event) - Scene: " +
+                            scene + "\n",
+                        "--scene " + scene);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("[*****] Level finished (Tallybox event) - Seconds: "),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
 }  // namespace

@@ -45,7 +45,10 @@ void CanvasManager::awake() {
 void CanvasManager::start() {
     if (engine().currentSceneName() == scenes::kLullabies) startSequence(AppearRagacAnims());
     if (AnalyticsEvents* analytics = AnalyticsEvents::instance.get()) analytics->StartLevel();
-    if (AdService* ads = engine().ads()) ads->hideBanner(AdController::bannerAdUnitId);
+    // A scene opened straight from the command line may start before the ad controller has
+    // created the banner; there is nothing to hide then.
+    if (AdService* ads = engine().ads(); ads && ads->screen().bannerCreated)
+        ads->hideBanner(AdController::bannerAdUnitId);
 }
 
 void CanvasManager::OnClickChangeMode(UiButton* btn) {
