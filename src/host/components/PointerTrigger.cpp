@@ -3,13 +3,21 @@
 namespace mb {
 
 namespace {
-unsigned maskOf(const std::string& e) {
-    if (e == "down") return kPointerDown;
-    if (e == "up") return kPointerUp;
-    if (e == "enter") return kPointerEnter;
-    if (e == "exit") return kPointerExit;
-    if (e == "drag") return kPointerDrag;
-    if (e == "click") return kPointerClick;
+unsigned maskOf(PointerEventKind e) {
+    switch (e) {
+        case PointerEventKind::Down:
+            return kPointerDown;
+        case PointerEventKind::Up:
+            return kPointerUp;
+        case PointerEventKind::Enter:
+            return kPointerEnter;
+        case PointerEventKind::Exit:
+            return kPointerExit;
+        case PointerEventKind::Drag:
+            return kPointerDrag;
+        case PointerEventKind::Click:
+            return kPointerClick;
+    }
     return kPointerNone;
 }
 }  // namespace
@@ -20,19 +28,11 @@ unsigned PointerTrigger::pointerEvents() const {
     return mask;
 }
 
-void PointerTrigger::fire(const std::string& event) const {
+void PointerTrigger::fire(PointerEventKind event) const {
     const std::vector<PointerTriggerEntry> copy = entries;
     for (const auto& e : copy)
         if (e.event == event)
             for (const Binding& b : e.calls) b.invoke();
-}
-
-std::string PointerTrigger::validate() const {
-    for (const auto& e : entries)
-        if (maskOf(e.event) == kPointerNone)
-            return "entries: unknown event \"" + e.event +
-                   "\" (down, up, enter, exit, drag or click)";
-    return {};
 }
 
 }  // namespace mb

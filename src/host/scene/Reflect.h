@@ -5,8 +5,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -133,6 +135,58 @@ Data dumpField(const Ref<Transform>& v);
 Data dumpField(const Binding& v);
 Data dumpComponentRef(const Component* c);
 
+// Fields with a fixed set of values are enums whose texts are declared beside them, in a function
+// that the field codecs find by the enum's type:
+//
+//   enum class ParameterType { Bool, Float, Trigger };
+//   inline std::span<const EnumName<ParameterType>> enumNames(ParameterType) {
+//       static constexpr EnumName<ParameterType> names[] = {
+//           {ParameterType::Bool, "bool"}, {ParameterType::Float, "float"}, ...};
+//       return names;
+//   }
+//
+// The scene data writes the text; any other text is an error of the file.
+template <class E>
+struct EnumName {
+    E value;
+    const char* text;
+};
+
+template <class E>
+concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
+    { enumNames(e) } -> std::convertible_to<std::span<const EnumName<E>>>;
+};
+
+[[noreturn]] void throwUnknownValue(const std::string& text,
+                                    const std::vector<std::string_view>& known);
+
+template <HasEnumNames E>
+void loadField(E& v, const Data& d, LoadContext&) {
+    const std::string text = readText(d);
+    std::vector<std::string_view> known;
+    for (const EnumName<E>& n : enumNames(E{})) {
+        if (text == n.text) {
+            v = n.value;
+            return;
+        }
+        known.push_back(n.text);
+    }
+    throwUnknownValue(text, known);
+}
+template <HasEnumNames E>
+Data dumpField(E v) {
+    for (const EnumName<E>& n : enumNames(E{}))
+        if (n.value == v) return std::string(n.text);
+    return {};
+}
+// The text of a value, for messages and logs.
+template <HasEnumNames E>
+const char* enumText(E v) {
+    for (const EnumName<E>& n : enumNames(E{}))
+        if (n.value == v) return n.text;
+    return "?";
+}
+
 template <class T>
 void remapField(T&, const Remap&) {}
 void remapField(Ref<GameObject>& v, const Remap& r);
@@ -174,6 +228,7 @@ concept Record = requires(RecordBuilder<R>& b) {
 template <class R>
 struct RecordField {
     std::string name;
+    bool required = false;
     std::function<void(R&, const Data&, LoadContext&)> load;
     std::function<Data(const R&)> dump;
     std::function<void(R&, const Remap&)> remap;
@@ -184,6 +239,13 @@ class RecordBuilder {
 public:
     template <class M>
     RecordBuilder& field(const char* name, M R::*member);
+    // A field the scene data must give: it has no sensible default.
+    template <class M>
+    RecordBuilder& required(const char* name, M R::*member) {
+        field(name, member);
+        fields.back().required = true;
+        return *this;
+    }
     std::vector<RecordField<R>> fields;
 };
 
@@ -215,6 +277,8 @@ void loadField(R& v, const Data& d, LoadContext& ctx) {
         }
         if (!known) throw DataError(withField(key, "no such field"));
     }
+    for (const auto& f : recordFields<R>())
+        if (f.required && !d.find(f.name)) throw DataError(withField(f.name, "missing"));
 }
 template <Record R>
 Data dumpField(const R& v) {
@@ -258,7 +322,8 @@ template <class R>
 template <class M>
 RecordBuilder<R>& RecordBuilder<R>::field(const char* name, M R::*member) {
     fields.push_back(
-        {name, [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
+        {name, false,
+         [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
          [member](const R& r) { return dumpField(r.*member); },
          [member](R& r, const Remap& m) { remapField(r.*member, m); }});
     return *this;
