@@ -10,8 +10,15 @@ void GameManager::describe(ClassBuilder<GameManager>& c) {
 }
 
 void GameManager::awake() {
-    if (registerIfEmpty(instance, this)) return;
+    if (registerIfEmpty(instance, this)) {
+        roles::returnClick = instance;
+        return;
+    }
     engine().destroy(gameObject());
+}
+
+void GameManager::PlayReturnClick() {
+    if (AudioChannel* click = clickSound.get()) click->play();
 }
 
 }  // namespace mb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/Roles.h"
 #include "host/components/AudioChannel.h"
 #include "host/scene/Reflect.h"
 
@@ -7,7 +8,7 @@ namespace mb {
 
 // The mode player of a category scene. So far it carries the scene's shared click channel, which
 // the return to the menu plays; modes, sounds and dances come with the category scenes.
-class GameManager : public Component {
+class GameManager : public Component, public ReturnClick {
 public:
     static void describe(ClassBuilder<GameManager>& c);
 
@@ -15,6 +16,7 @@ public:
 
     Ref<AudioChannel> clickSound;
 
+    void PlayReturnClick() override;
     void awake() override;
 };
 
