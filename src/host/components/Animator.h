@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scene/Reflect.h"
+#include "host/scene/EnumField.h"
 
 namespace mb {
 

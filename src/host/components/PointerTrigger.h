@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "host/scene/Reflect.h"
+#include "host/scene/EnumField.h"
 
 namespace mb {
 

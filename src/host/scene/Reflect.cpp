@@ -1,5 +1,6 @@
 #include "host/scene/Reflect.h"
 
+#include "host/scene/EnumField.h"
 #include "host/scene/OperationCall.h"
 
 namespace mb {

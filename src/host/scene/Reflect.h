@@ -5,10 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <span>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -19,6 +16,7 @@
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
+#include "host/scene/LoadContext.h"
 
 // Each component class declares its configured fields and bindable operations in one static
 // function beside the class:
@@ -32,44 +30,6 @@
 namespace mb {
 
 class ClassInfo;
-
-// A failure while reading scene data; the loader adds the file, object, component and field.
-struct DataError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Resolves the references of a scene file while it loads.
-class LoadContext {
-public:
-    virtual ~LoadContext() = default;
-    // The object at a path ("Canvas/Piano/Piano_btn") of the scene being loaded, or nullptr.
-    virtual GameObject* findObject(const std::string& path) = 0;
-    virtual const ClassInfo* findClass(const std::string& name) = 0;
-    virtual const ClassInfo* findClass(std::type_index type) = 0;
-    virtual bool clipExists(const std::string& name) = 0;
-};
-
-// Maps template objects to their copies, so that copied references inside a template point into
-// the copy.
-struct Remap {
-    std::unordered_map<const GameObject*, GameObject*> objects;
-    GameObject* map(GameObject* o) const {
-        auto it = objects.find(o);
-        return it == objects.end() ? o : it->second;
-    }
-};
-
-// Asset references are names; the engine and the backends look them up.
-struct Sprite {
-    std::string name;
-    bool empty() const { return name.empty(); }
-    friend bool operator==(const Sprite&, const Sprite&) = default;
-};
-struct AudioClip {
-    std::string name;
-    bool empty() const { return name.empty(); }
-    friend bool operator==(const AudioClip&, const AudioClip&) = default;
-};
 
 // --- operations and bindings ------------------------------------------------------------------
 
@@ -135,58 +95,6 @@ Data dumpField(const Ref<Transform>& v);
 Data dumpField(const Binding& v);
 Data dumpComponentRef(const Component* c);
 
-// Fields with a fixed set of values are enums whose texts are declared beside them, in a function
-// that the field codecs find by the enum's type:
-//
-//   enum class ParameterType { Bool, Float, Trigger };
-//   inline std::span<const EnumName<ParameterType>> enumNames(ParameterType) {
-//       static constexpr EnumName<ParameterType> names[] = {
-//           {ParameterType::Bool, "bool"}, {ParameterType::Float, "float"}, ...};
-//       return names;
-//   }
-//
-// The scene data writes the text; any other text is an error of the file.
-template <class E>
-struct EnumName {
-    E value;
-    const char* text;
-};
-
-template <class E>
-concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
-    { enumNames(e) } -> std::convertible_to<std::span<const EnumName<E>>>;
-};
-
-[[noreturn]] void throwUnknownValue(const std::string& text,
-                                    const std::vector<std::string_view>& known);
-
-template <HasEnumNames E>
-void loadField(E& v, const Data& d, LoadContext&) {
-    const std::string text = readText(d);
-    std::vector<std::string_view> known;
-    for (const EnumName<E>& n : enumNames(E{})) {
-        if (text == n.text) {
-            v = n.value;
-            return;
-        }
-        known.push_back(n.text);
-    }
-    throwUnknownValue(text, known);
-}
-template <HasEnumNames E>
-Data dumpField(E v) {
-    for (const EnumName<E>& n : enumNames(E{}))
-        if (n.value == v) return std::string(n.text);
-    return {};
-}
-// The text of a value, for messages and logs.
-template <HasEnumNames E>
-const char* enumText(E v) {
-    for (const EnumName<E>& n : enumNames(E{}))
-        if (n.value == v) return n.text;
-    return "?";
-}
-
 template <class T>
 void remapField(T&, const Remap&) {}
 void remapField(Ref<GameObject>& v, const Remap& r);
@@ -242,8 +150,7 @@ public:
     // A field the scene data must give: it has no sensible default.
     template <class M>
     RecordBuilder& required(const char* name, M R::*member) {
-        field(name, member);
-        fields.back().required = true;
+        field(name, member).fields.back().required = true;
         return *this;
     }
     std::vector<RecordField<R>> fields;
