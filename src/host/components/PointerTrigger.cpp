@@ -2,29 +2,9 @@
 
 namespace mb {
 
-namespace {
-unsigned maskOf(PointerEventKind e) {
-    switch (e) {
-        case PointerEventKind::Down:
-            return kPointerDown;
-        case PointerEventKind::Up:
-            return kPointerUp;
-        case PointerEventKind::Enter:
-            return kPointerEnter;
-        case PointerEventKind::Exit:
-            return kPointerExit;
-        case PointerEventKind::Drag:
-            return kPointerDrag;
-        case PointerEventKind::Click:
-            return kPointerClick;
-    }
-    return kPointerNone;
-}
-}  // namespace
-
 unsigned PointerTrigger::pointerEvents() const {
     unsigned mask = kPointerNone;
-    for (const auto& e : entries) mask |= maskOf(e.event);
+    for (const auto& e : entries) mask |= static_cast<unsigned>(e.event);
     return mask;
 }
 

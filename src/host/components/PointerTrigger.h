@@ -7,7 +7,15 @@
 
 namespace mb {
 
-enum class PointerEventKind { Down, Up, Enter, Exit, Drag, Click };
+// Each kind is the bit of the pointer events it takes.
+enum class PointerEventKind : unsigned {
+    Down = kPointerDown,
+    Up = kPointerUp,
+    Enter = kPointerEnter,
+    Exit = kPointerExit,
+    Drag = kPointerDrag,
+    Click = kPointerClick,
+};
 inline std::span<const EnumName<PointerEventKind>> enumNames(PointerEventKind) {
     static constexpr EnumName<PointerEventKind> names[] = {
         {PointerEventKind::Down, "down"},   {PointerEventKind::Up, "up"},
