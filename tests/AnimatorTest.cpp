@@ -169,4 +169,49 @@ TEST_F(AnimatorTest, ClipEventCallsAnOperationOnTheSameObjectAtItsMarkedTime) {
     }
 }
 
+struct ConditionCase {
+    const char* test;
+    const char* type;  // of the parameter
+    float parameter;   // its value, or for a trigger 1 when fired
+    float value;       // the condition's
+    bool moves;
+};
+
+TEST_F(AnimatorTest, EachConditionTestDecidesTheTransition) {
+    const std::vector<ConditionCase> cases = {
+        {"true", "bool", 1, 0, true},        {"true", "bool", 0, 0, false},
+        {"false", "bool", 0, 0, true},       {"false", "bool", 1, 0, false},
+        {"greater", "float", 2.5f, 2, true}, {"greater", "float", 2, 2, false},
+        {"less", "float", 1.5f, 2, true},    {"less", "float", 2, 2, false},
+        {"equals", "float", 2, 2, true},     {"equals", "float", 2.5f, 2, false},
+        {"trigger", "trigger", 1, 0, true},  {"trigger", "trigger", 0, 0, false},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(std::string(c.test) + " with " + std::to_string(c.parameter));
+        makeEngine();
+        const std::string parameter = R"({"name": "p", "type": ")" + std::string(c.type) + R"("})";
+        const std::string condition = R"({"param": "p", "test": ")" + std::string(c.test) +
+                                      R"(", "value": )" + std::to_string(c.value) + "}";
+        loadScene(R"({"objects": [{"name": "A", "components": [{"type": "Animator",
+            "states": [{"name": "Idle"}, {"name": "Go"}], "parameters": [)" +
+                  parameter + R"(], "transitions": [{"from": "Idle", "to": "Go", "when": [)" +
+                  condition + "]}]}]}]}");
+        mb::Animator& a = *object("A").getComponent<mb::Animator>();
+        if (std::string(c.type) != "trigger")
+            a.setFloat("p", c.parameter);
+        else if (c.parameter != 0)
+            a.setTrigger("p");
+        frames(1);
+        EXPECT_EQ(a.currentState(), c.moves ? "Go" : "Idle");
+
+        // The dump prints the texts the file gave.
+        const mb::Data dumped = engine->dumpObject(object("A"));
+        const mb::Data& fields = *dumped.find("components")->asArray()[0].find("fields");
+        auto first = [](const mb::Data& list) -> const mb::Data& { return list.asArray()[0]; };
+        EXPECT_EQ(first(*fields.find("parameters")).find("type")->asString(), c.type);
+        const mb::Data& when = *first(*fields.find("transitions")).find("when");
+        EXPECT_EQ(first(when).find("test")->asString(), c.test);
+    }
+}
+
 }  // namespace

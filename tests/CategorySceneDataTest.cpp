@@ -51,7 +51,7 @@ protected:
     static std::string bound(const mb::GameObject& o, const std::string& event) {
         if (event == "click") return bound(o.getComponent<mb::UiButton>()->onClick);
         for (const auto& e : o.getComponent<mb::PointerTrigger>()->entries)
-            if (e.event == event) return bound(e.calls);
+            if (mb::enumText(e.event) == event) return bound(e.calls);
         return "";
     }
 };
@@ -87,7 +87,8 @@ TEST_F(CategorySceneData, EverySceneHasItsModesButtonsCharactersAndClips) {
                 ASSERT_EQ(a.parameters.size(), 1u);
                 EXPECT_EQ(a.parameters[0].name, "dance");
                 // Floats pick one of five dances; the Sounds scene's bool starts a performance.
-                EXPECT_EQ(a.parameters[0].type, scene == "Sounds" ? "bool" : "float");
+                EXPECT_STREQ(mb::enumText(a.parameters[0].type),
+                             scene == "Sounds" ? "bool" : "float");
                 EXPECT_EQ(a.states.size(), scene == "Sounds" ? 2u : 6u);
                 EXPECT_TRUE(inside(ref->gameObject(), *game().modes[m])) << "its own mode's";
             }

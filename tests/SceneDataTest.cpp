@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "host/components/Animator.h"
+#include "host/components/PointerTrigger.h"
 
 namespace {
 
@@ -208,6 +211,30 @@ TEST_F(SceneDataTest, BadSceneGivesOneMessageNamingWhereAndWhat) {
          R"({"objects": [{"name": "A", "components": [{"type": "AudioChannel",
               "clip": "boom"}]}]})",
          R"(Bad.json: A: AudioChannel: clip: no sound clip named "boom" in the clip list)"},
+        {"unknown condition test",
+         R"({"objects": [{"name": "A", "components": [{"type": "Animator",
+              "states": [{"name": "Idle"}, {"name": "Go"}],
+              "transitions": [{"to": "Go", "when": [{"param": "p", "test": "grater"}]}]}]}]})",
+         R"(Bad.json: A: Animator: transitions: [0]: when: [0]: test: unknown value "grater" )"
+         R"((true, false, greater, less, equals or trigger))"},
+        {"unknown parameter type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Animator",
+              "parameters": [{"name": "p", "type": "int"}]}]}]})",
+         R"(Bad.json: A: Animator: parameters: [0]: type: unknown value "int" )"
+         R"((bool, float or trigger))"},
+        {"unknown pointer event",
+         R"({"objects": [{"name": "A", "components": [{"type": "PointerTrigger",
+              "entries": [{"event": "Down", "calls": []}]}]}]})",
+         R"(Bad.json: A: PointerTrigger: entries: [0]: event: unknown value "Down" )"
+         R"((down, up, enter, exit, drag or click))"},
+        {"pointer event not given",
+         R"({"objects": [{"name": "A", "components": [{"type": "PointerTrigger",
+              "entries": [{"calls": []}]}]}]})",
+         R"(Bad.json: A: PointerTrigger: entries: [0]: event: missing)"},
+        {"number for a value from a fixed set",
+         R"({"objects": [{"name": "A", "components": [{"type": "Animator",
+              "parameters": [{"name": "p", "type": 1}]}]}]})",
+         R"(Bad.json: A: Animator: parameters: [0]: type: expected a text, got a number)"},
         {"component's own check",
          R"({"objects": [{"name": "A", "components": [{"type": "UiImage",
               "fillAmount": 2}]}]})",
@@ -258,6 +285,40 @@ TEST(SceneJson, NumbersOutOfRangeAreAnErrorLikeAnyOther) {
     EXPECT_FALSE(mb::parseJson(" 5e555555555557 ", error));
     EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
     EXPECT_FALSE(mb::parseJson(R"({"objects":[{"name":"A","position":[1e999,0]}]})", error));
+}
+
+// Scene files name the values of fixed sets by their texts; dumps print the same texts.
+class NoReferences : public mb::LoadContext {
+public:
+    mb::GameObject* findObject(const std::string&) override { return nullptr; }
+    const mb::ClassInfo* findClass(const std::string&) override { return nullptr; }
+    const mb::ClassInfo* findClass(std::type_index) override { return nullptr; }
+    bool clipExists(const std::string&) override { return false; }
+};
+
+template <class E>
+void expectEveryNamedValueLoadsAndDumpsItsText(std::vector<std::string> texts) {
+    NoReferences ctx;
+    std::vector<E> seen;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        E v{};
+        mb::loadField(v, mb::Data(text), ctx);
+        EXPECT_EQ(mb::dumpField(v).asString(), text);
+        EXPECT_EQ(mb::enumText(v), text);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), v), 0) << "two texts name one value";
+        seen.push_back(v);
+    }
+    EXPECT_EQ(mb::enumNames(E{}).size(), texts.size())
+        << "the table names a value this test leaves out";
+}
+
+TEST(EnumFields, EveryNamedValueLoadsAndDumpsItsText) {
+    expectEveryNamedValueLoadsAndDumpsItsText<mb::ConditionTest>(
+        {"true", "false", "greater", "less", "equals", "trigger"});
+    expectEveryNamedValueLoadsAndDumpsItsText<mb::ParameterType>({"bool", "float", "trigger"});
+    expectEveryNamedValueLoadsAndDumpsItsText<mb::PointerEventKind>(
+        {"down", "up", "enter", "exit", "drag", "click"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
+#include "game/Roles.h"
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "modes/GameManager.h"
@@ -194,10 +195,13 @@ TEST_F(SceneFlow, StaleSlotsReadAsEmptyOnceTheirSceneIsGone) {
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     mb::Ref<mb::GameManager> kept = mb::GameManager::instance;
     ASSERT_TRUE(kept);
+    EXPECT_EQ(mb::roles::returnClick.get(), static_cast<mb::ReturnClick*>(kept.get()))
+        << "the mode player sounds the return click";
     loadScene(R"({"objects":[]})", "MainScene");
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept.get(), nullptr);
     EXPECT_FALSE(mb::GameManager::instance);
+    EXPECT_FALSE(mb::roles::returnClick);
     EXPECT_FALSE(mb::Fader::instance);
 }
 

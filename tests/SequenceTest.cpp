@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,223 @@ TEST_F(SequenceTest, SequenceThatHidesItsObjectRunsToItsNextWait) {
     frames(3);
     EXPECT_EQ(log, (std::vector<std::string>{"0 hiding", "0 still running", "1 update", "1 overlay",
                                              "2 update", "2 overlay", "3 update", "3 overlay"}));
+}
+
+// A component whose sequences write what they do ("3 inner ends"); the actions of a case run in
+// its frame moment, before the frame's sequence step.
+class Stepper : public mb::Component {
+public:
+    static void describe(mb::ClassBuilder<Stepper>&) {}
+    std::vector<std::string>* log = nullptr;
+    std::map<std::uint64_t, std::function<void(Stepper&)>> actions;
+    mb::SequenceHandle inner, outer;
+
+    void update() override {
+        auto it = actions.find(engine().time().frame);
+        if (it != actions.end()) it->second(*this);
+    }
+    void note(const std::string& what) {
+        log->push_back(std::to_string(engine().time().frame) + " " + what);
+    }
+};
+
+// Every sequence of a case holds the token in its frame: it expires once every frame is freed.
+using Token = std::shared_ptr<int>;
+
+enum class Seconds { Scaled, Real };
+
+mb::Sequence timed(Stepper* s, std::string name, float seconds, Seconds clock, Token) {
+    s->note(name + " begins");
+    if (clock == Seconds::Scaled)
+        co_await mb::WaitForSeconds{seconds};
+    else
+        co_await mb::WaitForSecondsRealtime{seconds};
+    s->note(name + " ends");
+}
+
+mb::Sequence noWait(Stepper* s, std::string name, Token) {
+    s->note(name + " runs through");
+    co_return;
+}
+
+// Awaits its part, then waits a real tenth of a second before it ends.
+mb::Sequence around(Stepper* s, std::string name, mb::Sequence part, Token) {
+    s->note(name + " begins");
+    co_await std::move(part);
+    s->note(name + " goes on");
+    co_await mb::WaitForSecondsRealtime{0.1f};
+    s->note(name + " ends");
+}
+
+mb::Sequence awaitHandle(Stepper* s, std::string name, mb::SequenceHandle awaited, Token) {
+    s->note(name + " begins");
+    co_await awaited;
+    s->note(name + " goes on");
+}
+
+struct ComposeCase {
+    const char* name;
+    float timeScale;
+    std::function<void(Stepper&, const Token&)> begin;  // before the first frame
+    std::map<std::uint64_t, std::function<void(Stepper&)>> actions;
+    std::vector<std::string> expected;
+};
+
+class SequenceComposeTest : public EngineTest {};
+
+TEST_F(SequenceComposeTest, AwaitedSequencesRunToTheirEndOrStopWithTheirWhole) {
+    using S = Stepper;
+    const std::vector<ComposeCase> cases = {
+        {"a part with scaled waits, at half speed",
+         0.5f,
+         [](S& s, const Token& t) {
+             s.outer = s.startSequence(
+                 around(&s, "outer", timed(&s, "inner", 0.3f, Seconds::Scaled, t), t));
+         },
+         {},
+         {"0 outer begins", "0 inner begins", "6 inner ends", "6 outer goes on", "7 outer ends"}},
+        {"a part with a real-time wait, at time scale 0",
+         0,
+         [](S& s, const Token& t) {
+             s.startSequence(around(&s, "outer", timed(&s, "inner", 0.3f, Seconds::Real, t), t));
+         },
+         {},
+         {"0 outer begins", "0 inner begins", "3 inner ends", "3 outer goes on", "4 outer ends"}},
+        {"nested parts",
+         1,
+         [](S& s, const Token& t) {
+             s.startSequence(
+                 around(&s, "outer",
+                        around(&s, "middle", timed(&s, "inner", 0.2f, Seconds::Scaled, t), t), t));
+         },
+         {},
+         {"0 outer begins", "0 middle begins", "0 inner begins", "2 inner ends", "2 middle goes on",
+          "3 middle ends", "3 outer goes on", "4 outer ends"}},
+        {"a part that never waits",
+         1,
+         [](S& s, const Token& t) {
+             s.startSequence(around(&s, "outer", noWait(&s, "inner", t), t));
+         },
+         {},
+         {"0 outer begins", "0 inner runs through", "0 outer goes on", "1 outer ends"}},
+        {"stopping the whole stops its part",
+         1,
+         [](S& s, const Token& t) {
+             s.outer = s.startSequence(
+                 around(&s, "outer", timed(&s, "inner", 0.5f, Seconds::Scaled, t), t));
+         },
+         {{2, [](S& s) { s.stopSequence(s.outer); }}},
+         {"0 outer begins", "0 inner begins"}},
+        {"stopping an awaited sequence by its handle lets the awaiting one go on",
+         1,
+         [](S& s, const Token& t) {
+             s.inner = s.startSequence(timed(&s, "inner", 0.5f, Seconds::Scaled, t));
+             s.startSequence(awaitHandle(&s, "outer", s.inner, t));
+         },
+         {{2, [](S& s) { s.stopSequence(s.inner); }}},
+         {"0 inner begins", "0 outer begins", "2 outer goes on"}},
+        {"stopping the awaiting one leaves a sequence awaited by its handle running",
+         1,
+         [](S& s, const Token& t) {
+             s.inner = s.startSequence(timed(&s, "inner", 0.3f, Seconds::Scaled, t));
+             s.outer = s.startSequence(awaitHandle(&s, "outer", s.inner, t));
+         },
+         {{1, [](S& s) { s.stopSequence(s.outer); }}},
+         {"0 inner begins", "0 outer begins", "3 inner ends"}},
+        {"a sequence awaited by its handle ends: the awaiting one goes on at once",
+         1,
+         [](S& s, const Token& t) {
+             s.inner = s.startSequence(timed(&s, "inner", 0.3f, Seconds::Scaled, t));
+             s.startSequence(awaitHandle(&s, "first", s.inner, t));
+             s.startSequence(awaitHandle(&s, "second", s.inner, t));
+         },
+         {},
+         {"0 inner begins", "0 first begins", "0 second begins", "3 inner ends", "3 first goes on",
+          "3 second goes on"}},
+        {"a finished handle: stopping and awaiting it are harmless",
+         1,
+         [](S& s, const Token& t) {
+             s.inner = s.startSequence(noWait(&s, "inner", t));
+             s.stopSequence(s.inner);
+             s.stopSequence(mb::SequenceHandle{});
+             s.startSequence(awaitHandle(&s, "outer", s.inner, t));
+             s.startSequence(timed(&s, "other", 0.1f, Seconds::Scaled, t));
+         },
+         {{1, [](S& s) { s.stopSequence(s.inner); }}},
+         {"0 inner runs through", "0 outer begins", "0 outer goes on", "0 other begins",
+          "1 other ends"}},
+        {"object hidden mid-await",
+         1,
+         [](S& s, const Token& t) {
+             s.startSequence(around(&s, "outer", timed(&s, "inner", 0.3f, Seconds::Scaled, t), t));
+         },
+         {{2, [](S& s) { s.gameObject().setActive(false); }},
+          {3, [](S& s) { s.gameObject().setActive(true); }}},
+         {"0 outer begins", "0 inner begins"}},
+        {"component destroyed mid-await",
+         1,
+         [](S& s, const Token& t) {
+             s.startSequence(around(&s, "outer", timed(&s, "inner", 0.3f, Seconds::Scaled, t), t));
+         },
+         {{2, [](S& s) { s.engine().destroy(s); }}},
+         {"0 outer begins", "0 inner begins"}},
+    };
+    for (const ComposeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEngine(10);
+        engine->setTimeScale(c.timeScale);
+        std::vector<std::string> log;
+        Stepper& stepper = engine->createObject("Stepper").addComponent<Stepper>();
+        mb::Ref<Stepper> alive = mb::refTo(&stepper);
+        stepper.log = &log;
+        stepper.actions = c.actions;
+        auto token = std::make_shared<int>(0);
+        std::weak_ptr<int> frames = token;
+        c.begin(stepper, token);
+        token.reset();
+        while (engine->time().frame < 20) engine->step();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_TRUE(frames.expired()) << "every sequence's frame was freed";
+        if (Stepper* s = alive.get()) {
+            EXPECT_EQ(s->runningSequences(), 0u);
+            EXPECT_FALSE(s->inner.running());
+            EXPECT_FALSE(s->outer.running());
+        }
+    }
+}
+
+TEST_F(SequenceComposeTest, AHandleIsRunningUntilItsSequenceIsOver) {
+    makeEngine(10);
+    std::vector<std::string> log;
+    Stepper& s = engine->createObject("Stepper").addComponent<Stepper>();
+    s.log = &log;
+    mb::SequenceHandle h = s.startSequence(timed(&s, "a", 0.5f, Seconds::Scaled, nullptr));
+    EXPECT_TRUE(h.running());
+    EXPECT_EQ(s.runningSequences(), 1u);
+    s.gameObject().setActive(false);
+    EXPECT_FALSE(h.running());
+    EXPECT_FALSE(s.startSequence(noWait(&s, "b", nullptr)).running())
+        << "a hidden object starts no sequence";
+    EXPECT_EQ(log, (std::vector<std::string>{"0 a begins"}));
+}
+
+// The hero's climb belongs to the hero; the controller only waits for it to be over.
+TEST_F(SequenceComposeTest, AwaitingAnotherComponentsSequenceEndsWhenThatComponentGoes) {
+    makeEngine(10);
+    std::vector<std::string> log;
+    Stepper& waiter = engine->createObject("Waiter").addComponent<Stepper>();
+    Stepper& other = engine->createObject("Other").addComponent<Stepper>();
+    waiter.log = other.log = &log;
+    mb::SequenceHandle climb =
+        other.startSequence(timed(&other, "climb", 1, Seconds::Scaled, nullptr));
+    waiter.startSequence(awaitHandle(&waiter, "waiter", climb, nullptr));
+    waiter.stopSequence(climb);
+    EXPECT_TRUE(climb.running()) << "a component stops only its own sequences";
+    frames(2);
+    engine->destroy(other.gameObject());  // gone at the end of frame 3
+    frames(2);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"0 climb begins", "0 waiter begins", "4 waiter goes on"}));
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 
 #include "app/SceneLoader.h"
 #include "game/Instance.h"
+#include "game/Roles.h"
 #include "game/SceneCatalogue.h"
 #include "game/StoredSettings.h"
 #include "host/components/Animator.h"
-#include "host/components/AudioChannel.h"
 #include "host/core/Engine.h"
-#include "modes/GameManager.h"
-#include "services/AnalyticsEvents.h"
 
 namespace mb {
 
@@ -56,11 +54,9 @@ void Fader::ChangeScene(std::string sceneName) {
 
 void Fader::OnClickReturnMainScene(std::string leaveReason) {
     if (clickedExit) return;
-    if (AnalyticsEvents* analytics = AnalyticsEvents::instance.get())
-        analytics->EndLevel(leaveReason);
+    if (LevelReporter* reporter = roles::levelReporter.get()) reporter->EndLevel(leaveReason);
     if (!scenes::isMiniGame(engine().currentSceneName()))
-        if (GameManager* game = GameManager::instance.get())
-            if (AudioChannel* click = game->clickSound.get()) click->play();
+        if (ReturnClick* click = roles::returnClick.get()) click->PlayReturnClick();
     clickedExit = true;
     ChangeScene(scenes::kMainScene);
 }

@@ -10,6 +10,7 @@ void MiniGamesManager::describe(ClassBuilder<MiniGamesManager>& c) {
 
 void MiniGamesManager::awake() {
     registerAlways(instance, this);
+    roles::itemBar = instance;
 }
 
 bool MiniGamesManager::CheckFillStatus() const {

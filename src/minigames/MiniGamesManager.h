@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/Roles.h"
 #include "host/scene/Reflect.h"
 #include "minigames/UiItem.h"
 
@@ -9,7 +10,7 @@ namespace mb {
 
 // The controller of a mini-game scene. So far it answers whether the item bar is full; spawning
 // and the ending come with the mini-games.
-class MiniGamesManager : public Component {
+class MiniGamesManager : public Component, public ItemBar {
 public:
     static void describe(ClassBuilder<MiniGamesManager>& c);
 
@@ -18,7 +19,7 @@ public:
     std::vector<Ref<UiItem>> itemsUi;
 
     // True when every slot's progress image is full; an empty bar is full.
-    bool CheckFillStatus() const;
+    bool CheckFillStatus() const override;
 
     void awake() override;
 };

@@ -46,6 +46,7 @@ void GameManager::awake() {
         engine().destroy(gameObject());
         return;
     }
+    roles::returnClick = instance;
     if (Transform* parent = modesParent.get())
         for (const auto& child : parent->children()) modes.push_back(child->ref());
 }
@@ -185,6 +186,10 @@ void GameManager::dumpState(Data& state) const {
     state.set("musicPlaying", musicPlaying);
     state.set("selected", selected);
     state.set("clickedInstrumentBtn", clickedInstrumentBtn);
+}
+
+void GameManager::PlayReturnClick() {
+    if (AudioChannel* click = clickSound.get()) click->play();
 }
 
 }  // namespace mb

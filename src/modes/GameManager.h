@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/Roles.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/scene/Reflect.h"
@@ -16,7 +17,7 @@ namespace mb {
 // background layer, and an effect that follows the finger. The scene's controls (the piano
 // keyboard, instrument and sound buttons) call its operations; the mode canvas drives it at every
 // mode switch.
-class GameManager : public Component {
+class GameManager : public Component, public ReturnClick {
 public:
     static void describe(ClassBuilder<GameManager>& c);
 
@@ -45,6 +46,7 @@ public:
     void OnDeselectInstrumentBtn(int index);
     void OnClickSoundsBtn(int index);
 
+    void PlayReturnClick() override;
     void awake() override;
     void start() override;
     void update() override;

@@ -1,8 +1,8 @@
 #include "modes/Parallax.h"
 
+#include "game/Roles.h"
 #include "game/SceneCatalogue.h"
 #include "host/core/Engine.h"
-#include "minigames/MiniGamesManager.h"
 
 namespace mb {
 
@@ -17,8 +17,8 @@ void Parallax::start() {
 void Parallax::update() {
     // In a mini-game every layer stops for good once the item bar is full.
     if (scenes::isMiniGame(engine().currentSceneName()))
-        if (MiniGamesManager* game = MiniGamesManager::instance.get())
-            if (game->CheckFillStatus()) return;
+        if (ItemBar* bar = roles::itemBar.get())
+            if (bar->CheckFillStatus()) return;
     transform().translateOwnAxes({-speed * static_cast<float>(engine().time().deltaTime), 0, 0});
     if (distance(savedVec, transform().localPosition()) < kWrapDistance) return;
     if (Transform* first = transform().firstChild()) {

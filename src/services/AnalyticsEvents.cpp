@@ -24,6 +24,7 @@ void AnalyticsEvents::describe(ClassBuilder<AnalyticsEvents>& c) {
 
 void AnalyticsEvents::awake() {
     registerAlways(instance, this);
+    roles::levelReporter = instance;
     engine().dontDestroyOnLoad(gameObject());
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/Roles.h"
 #include "host/device/AnalyticsClient.h"
 #include "host/scene/Reflect.h"
 
@@ -10,7 +11,7 @@ namespace mb {
 // The one place where the game reports to the analytics service: level starts and ends, the
 // advertising moments and the rating outcome. Counts level starts across launches and times each
 // level in whole real seconds. Survives scene loads.
-class AnalyticsEvents : public Component {
+class AnalyticsEvents : public Component, public LevelReporter {
 public:
     static void describe(ClassBuilder<AnalyticsEvents>& c);
 
@@ -24,7 +25,7 @@ public:
     static inline const std::string EventRateUs = "rate_us";
 
     void StartLevel();
-    void EndLevel(std::string result);
+    void EndLevel(std::string result) override;
     void OnVideoAds(std::string adType, std::string placement, std::string result,
                     bool haveInternet, std::string type);
     void RateUsEvent(int starCount, std::string showReason);

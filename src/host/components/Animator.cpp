@@ -17,7 +17,7 @@ void Animator::describe(ClassBuilder<Animator>& c) {
 
 void Animator::awake() {
     for (const AnimParameter& p : parameters)
-        if (p.type != "trigger") values_[p.name] = p.value;
+        if (p.type != ParameterType::Trigger) values_[p.name] = p.value;
 }
 
 void Animator::onEnable() {
@@ -53,16 +53,28 @@ void Animator::enter(const std::string& name) {
     justEntered_ = true;
 }
 
-bool Animator::conditionsHold(const AnimTransition& t) const {
-    for (const AnimCondition& c : t.when) {
-        const float v = value(c.param);
-        if (c.test == "true" && v == 0) return false;
-        if (c.test == "false" && v != 0) return false;
-        if (c.test == "greater" && !(v > c.value)) return false;
-        if (c.test == "less" && !(v < c.value)) return false;
-        if (c.test == "equals" && v != c.value) return false;
-        if (c.test == "trigger" && !triggerSet(c.param)) return false;
+bool Animator::holds(const AnimCondition& c) const {
+    const float v = value(c.param);
+    switch (c.test) {
+        case ConditionTest::True:
+            return v != 0;
+        case ConditionTest::False:
+            return v == 0;
+        case ConditionTest::Greater:
+            return v > c.value;
+        case ConditionTest::Less:
+            return v < c.value;
+        case ConditionTest::Equals:
+            return v == c.value;
+        case ConditionTest::Trigger:
+            return triggerSet(c.param);
     }
+    return false;
+}
+
+bool Animator::conditionsHold(const AnimTransition& t) const {
+    for (const AnimCondition& c : t.when)
+        if (!holds(c)) return false;
     return true;
 }
 
@@ -97,7 +109,7 @@ void Animator::animate(const GameTime& time) {
         if (t.atEnd && !ended) continue;
         if (!conditionsHold(t)) continue;
         for (const AnimCondition& c : t.when)
-            if (c.test == "trigger") triggers_.erase(c.param);
+            if (c.test == ConditionTest::Trigger) triggers_.erase(c.param);
         enter(t.to);
         s = findState(state_);
         break;

@@ -2,10 +2,11 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "host/scene/Reflect.h"
+#include "host/scene/EnumField.h"
 
 namespace mb {
 
@@ -31,11 +32,20 @@ struct AnimState {
     }
 };
 
-// A condition on a parameter: "true", "false", "greater", "less", "equals" (against value) or
-// "trigger" (consumed by the transition that takes it).
+// How a condition tests its parameter: greater, less and equals compare it with the condition's
+// value; a trigger is consumed by the transition that takes it.
+enum class ConditionTest { True, False, Greater, Less, Equals, Trigger };
+inline std::span<const EnumName<ConditionTest>> enumNames(ConditionTest) {
+    static constexpr EnumName<ConditionTest> names[] = {
+        {ConditionTest::True, "true"},       {ConditionTest::False, "false"},
+        {ConditionTest::Greater, "greater"}, {ConditionTest::Less, "less"},
+        {ConditionTest::Equals, "equals"},   {ConditionTest::Trigger, "trigger"}};
+    return names;
+}
+
 struct AnimCondition {
     std::string param;
-    std::string test = "true";
+    ConditionTest test = ConditionTest::True;
     float value = 0;
     static void describe(RecordBuilder<AnimCondition>& r) {
         r.field("param", &AnimCondition::param)
@@ -57,9 +67,17 @@ struct AnimTransition {
     }
 };
 
+enum class ParameterType { Bool, Float, Trigger };
+inline std::span<const EnumName<ParameterType>> enumNames(ParameterType) {
+    static constexpr EnumName<ParameterType> names[] = {{ParameterType::Bool, "bool"},
+                                                        {ParameterType::Float, "float"},
+                                                        {ParameterType::Trigger, "trigger"}};
+    return names;
+}
+
 struct AnimParameter {
     std::string name;
-    std::string type = "float";  // "bool", "float" or "trigger"
+    ParameterType type = ParameterType::Float;
     float value = 0;
     static void describe(RecordBuilder<AnimParameter>& r) {
         r.field("name", &AnimParameter::name)
@@ -104,6 +122,7 @@ private:
     float value(const std::string& name) const;
     const AnimState* findState(const std::string& name) const;
     void enter(const std::string& name);
+    bool holds(const AnimCondition& c) const;
     bool conditionsHold(const AnimTransition& t) const;
     void fireEvents(const AnimState& s, float from, float to, bool fromStart);
 

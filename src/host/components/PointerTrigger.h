@@ -1,17 +1,35 @@
 #pragma once
 
-#include <string>
+#include <span>
 #include <vector>
 
-#include "host/scene/Reflect.h"
+#include "host/scene/EnumField.h"
 
 namespace mb {
 
+// Each kind is the bit of the pointer events it takes.
+enum class PointerEventKind : unsigned {
+    Down = kPointerDown,
+    Up = kPointerUp,
+    Enter = kPointerEnter,
+    Exit = kPointerExit,
+    Drag = kPointerDrag,
+    Click = kPointerClick,
+};
+inline std::span<const EnumName<PointerEventKind>> enumNames(PointerEventKind) {
+    static constexpr EnumName<PointerEventKind> names[] = {
+        {PointerEventKind::Down, "down"},   {PointerEventKind::Up, "up"},
+        {PointerEventKind::Enter, "enter"}, {PointerEventKind::Exit, "exit"},
+        {PointerEventKind::Drag, "drag"},   {PointerEventKind::Click, "click"}};
+    return names;
+}
+
 struct PointerTriggerEntry {
-    std::string event;  // "down", "up", "enter", "exit", "drag" or "click"
+    PointerEventKind event = PointerEventKind::Click;
     std::vector<Binding> calls;
     static void describe(RecordBuilder<PointerTriggerEntry>& r) {
-        r.field("event", &PointerTriggerEntry::event).field("calls", &PointerTriggerEntry::calls);
+        r.required("event", &PointerTriggerEntry::event)
+            .field("calls", &PointerTriggerEntry::calls);
     }
 };
 
@@ -24,16 +42,15 @@ public:
     std::vector<PointerTriggerEntry> entries;
 
     unsigned pointerEvents() const override;
-    void onPointerDown(const PointerEvent&) override { fire("down"); }
-    void onPointerUp(const PointerEvent&) override { fire("up"); }
-    void onPointerEnter(const PointerEvent&) override { fire("enter"); }
-    void onPointerExit(const PointerEvent&) override { fire("exit"); }
-    void onPointerDrag(const PointerEvent&) override { fire("drag"); }
-    void onPointerClick(const PointerEvent&) override { fire("click"); }
-    std::string validate() const override;
+    void onPointerDown(const PointerEvent&) override { fire(PointerEventKind::Down); }
+    void onPointerUp(const PointerEvent&) override { fire(PointerEventKind::Up); }
+    void onPointerEnter(const PointerEvent&) override { fire(PointerEventKind::Enter); }
+    void onPointerExit(const PointerEvent&) override { fire(PointerEventKind::Exit); }
+    void onPointerDrag(const PointerEvent&) override { fire(PointerEventKind::Drag); }
+    void onPointerClick(const PointerEvent&) override { fire(PointerEventKind::Click); }
 
 private:
-    void fire(const std::string& event) const;
+    void fire(PointerEventKind event) const;
 };
 
 }  // namespace mb

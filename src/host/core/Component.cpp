@@ -6,9 +6,22 @@
 
 namespace mb {
 
+namespace {
+// Parts start after the sequences they are parts of; freeing from the back frees a part first.
+void destroyOver(std::vector<std::shared_ptr<SequenceTask>>& tasks, bool all) {
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        SequenceTask& t = **it;
+        if ((all || t.over) && t.coroutine) {
+            t.coroutine.destroy();
+            t.coroutine = {};
+            t.over = true;
+        }
+    }
+}
+}  // namespace
+
 Component::~Component() {
-    for (auto& e : sequences_)
-        if (e->handle) e->handle.destroy();
+    destroyOver(sequences_, true);
 }
 
 const std::string& Component::className() const {
@@ -22,39 +35,68 @@ void Component::setEnabled(bool enabled) {
     if (object_) object_->engine().componentEnabledChanged(*this);
 }
 
-void Component::startSequence(Sequence sequence) {
+SequenceHandle Component::startSequence(Sequence sequence) {
+    return SequenceHandle(launch(std::move(sequence)));
+}
+
+std::shared_ptr<SequenceTask> Component::launch(Sequence sequence) {
     Sequence::Handle h = sequence.release();
-    if (!h) return;
+    if (!h) return nullptr;
     // A hidden object runs no sequences.
     if (!object_ || !object_->activeInHierarchy() || destroyPending_) {
         h.destroy();
-        return;
+        return nullptr;
     }
+    auto task = std::make_shared<SequenceTask>();
+    task->coroutine = h;
+    task->owner = this;
     h.promise().owner = this;
     h.promise().engine = &engine();
-    sequences_.push_back(std::make_unique<SequenceEntry>(SequenceEntry{h}));
-    SequenceEntry* entry = sequences_.back().get();
-    resume(*entry);
+    h.promise().task = task.get();
+    sequences_.push_back(task);
+    resume(*task);
+    return task;
 }
 
-bool Component::resume(SequenceEntry& entry) {
-    entry.handle.promise().wait = {};
-    entry.handle.resume();
-    if (entry.handle.done()) {
-        entry.dead = true;
-        anyDead_ = true;
+void Component::resume(SequenceTask& task) {
+    task.coroutine.promise().wait = {};
+    task.part.reset();
+    task.coroutine.resume();
+    if (!task.coroutine.done()) return;
+    task.over = true;
+    anyOver_ = true;
+    // Those that await its end go on at once, in the order they began to wait.
+    const auto waiters = std::move(task.waiters);
+    task.waiters.clear();
+    for (const auto& weak : waiters) {
+        const std::shared_ptr<SequenceTask> w = weak.lock();
+        if (!w || w->over || w->coroutine.promise().wait.awaited.lock().get() != &task) continue;
+        w->owner->resume(*w);
     }
-    return true;
+}
+
+void Component::stop(SequenceTask& task) {
+    std::shared_ptr<SequenceTask> part;
+    for (SequenceTask* t = &task; t; t = part.get()) {
+        t->over = true;
+        part = t->part.lock();
+    }
+    anyOver_ = true;
+}
+
+void Component::stopSequence(const SequenceHandle& handle) {
+    const std::shared_ptr<SequenceTask> t = handle.task_.lock();
+    if (t && t->owner == this && !t->over) stop(*t);
 }
 
 void Component::stopAllSequences() {
-    for (auto& e : sequences_) e->dead = true;
-    anyDead_ = !sequences_.empty();
+    for (auto& t : sequences_) t->over = true;
+    anyOver_ = anyOver_ || !sequences_.empty();
 }
 
 std::size_t Component::runningSequences() const {
     return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
-                                                  [](const auto& e) { return !e->dead; }));
+                                                  [](const auto& t) { return !t->over; }));
 }
 
 void Component::invokeAfter(double scaledSeconds, std::function<void()> fn) {
@@ -68,9 +110,9 @@ void Component::runSequences() {
     // Entries started during this pass have run already up to their first wait.
     const std::size_t count = sequences_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        SequenceEntry* e = sequences_[i].get();
-        if (e->dead) continue;
-        const Wait& w = e->handle.promise().wait;
+        SequenceTask* task = sequences_[i].get();
+        if (task->over) continue;
+        const Wait& w = task->coroutine.promise().wait;
         if (t.frame <= w.frame) continue;
         bool ready = false;
         switch (w.kind) {
@@ -87,18 +129,25 @@ void Component::runSequences() {
             case Wait::Kind::While:
                 ready = !w.condition();
                 break;
+            case Wait::Kind::Awaited: {
+                // One that ran to its end resumed this one at once; here it was stopped.
+                const std::shared_ptr<SequenceTask> awaited = w.awaited.lock();
+                ready = !awaited || awaited->over;
+                break;
+            }
             case Wait::Kind::EndOfFrame:
                 break;
         }
-        if (ready) resume(*e);
+        if (ready) resume(*task);
     }
 }
 
 void Component::runEndOfFrame() {
     const std::size_t count = sequences_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        SequenceEntry* e = sequences_[i].get();
-        if (!e->dead && e->handle.promise().wait.kind == Wait::Kind::EndOfFrame) resume(*e);
+        SequenceTask* task = sequences_[i].get();
+        if (!task->over && task->coroutine.promise().wait.kind == Wait::Kind::EndOfFrame)
+            resume(*task);
     }
 }
 
@@ -121,13 +170,10 @@ void Component::runDelayed() {
 }
 
 void Component::reapSequences() {
-    if (!anyDead_) return;
-    anyDead_ = false;
-    std::erase_if(sequences_, [](const std::unique_ptr<SequenceEntry>& e) {
-        if (!e->dead) return false;
-        e->handle.destroy();
-        return true;
-    });
+    if (!anyOver_) return;
+    anyOver_ = false;
+    destroyOver(sequences_, false);
+    std::erase_if(sequences_, [](const std::shared_ptr<SequenceTask>& t) { return t->over; });
 }
 
 }  // namespace mb

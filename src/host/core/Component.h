@@ -83,9 +83,15 @@ public:
     virtual std::string validate() const { return {}; }
 
     // Timed sequences: started now and run up to the first wait; they die with the component and
-    // stop for good when its object is hidden.
-    void startSequence(Sequence sequence);
+    // stop for good when its object is hidden. A stopped sequence runs on up to its next wait and
+    // is never resumed. The handle of a sequence that cannot start (the object is hidden) is
+    // already over.
+    SequenceHandle startSequence(Sequence sequence);
+    // Stops one of this component's sequences, with the sequences it awaits as its parts; a
+    // handle that is over, or names another component's sequence, changes nothing.
+    void stopSequence(const SequenceHandle& handle);
     void stopAllSequences();
+    // Running sequences, each awaited part counted on its own.
     std::size_t runningSequences() const;
     // Calls fn after a number of scaled seconds, unless the component is destroyed first. While
     // its object is hidden the call waits; once shown again an overdue call comes at once.
@@ -100,11 +106,8 @@ private:
     friend class Engine;
     friend class SceneBuilder;
     friend class GameObject;
+    friend class SequenceAwaiter;
 
-    struct SequenceEntry {
-        Sequence::Handle handle;
-        bool dead = false;
-    };
     struct Delayed {
         double until;
         std::uint64_t frame;
@@ -116,7 +119,9 @@ private:
     void runEndOfFrame();
     void runDelayed();
     void reapSequences();
-    bool resume(SequenceEntry& entry);
+    std::shared_ptr<SequenceTask> launch(Sequence sequence);
+    void resume(SequenceTask& task);
+    void stop(SequenceTask& task);
 
     GameObject* object_ = nullptr;
     const ClassInfo* classInfo_ = nullptr;
@@ -124,8 +129,9 @@ private:
     bool awakened_ = false;
     bool started_ = false;
     bool destroyPending_ = false;
-    bool anyDead_ = false;  // some sequence has ended or was stopped and awaits removal
-    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    bool anyOver_ = false;  // some sequence has ended or was stopped and awaits removal
+    // In the order started, so an awaited part comes after the sequence it is a part of.
+    std::vector<std::shared_ptr<SequenceTask>> sequences_;
     std::vector<Delayed> delayed_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/core/Sequence.h"
 
+#include "host/core/Component.h"
 #include "host/core/Engine.h"
 
 namespace mb {
@@ -24,8 +25,43 @@ void setWait(Sequence::Handle h, Wait::Kind kind, double until) {
     w.until = until;
     w.frame = h.promise().engine->time().frame;
     w.condition = nullptr;
+    w.awaited.reset();
+}
+
+void awaitEnd(Sequence::Handle h, const std::shared_ptr<SequenceTask>& awaited) {
+    setWait(h, Wait::Kind::Awaited, 0);
+    h.promise().wait.awaited = awaited;
+    awaited->waiters.push_back(h.promise().task->weak_from_this());
 }
 }  // namespace
+
+bool SequenceHandle::running() const {
+    const std::shared_ptr<SequenceTask> t = task_.lock();
+    return t && !t->over;
+}
+
+void SequenceHandle::await_suspend(Sequence::Handle awaiting) const {
+    // await_ready() saw it running, and nothing ran since.
+    awaitEnd(awaiting, task_.lock());
+}
+
+bool SequenceAwaiter::await_suspend(Sequence::Handle awaiting) {
+    SequenceTask& whole = *awaiting.promise().task;
+    Component& owner = *whole.owner;
+    // A stopped sequence runs up to its next wait and no further: its part never starts.
+    if (whole.over) return true;
+    std::shared_ptr<SequenceTask> part = owner.launch(std::move(inner_));
+    if (whole.over) return true;  // the part's first steps stopped the whole
+    if (!part) {
+        // The component can run no sequence now (it is being destroyed).
+        owner.stop(whole);
+        return true;
+    }
+    if (part->over) return false;  // it ran to its end at once
+    awaitEnd(awaiting, part);
+    whole.part = part;
+    return true;
+}
 
 void WaitForSeconds::await_suspend(Sequence::Handle h) const {
     setWait(h, Wait::Kind::ScaledSeconds, h.promise().engine->time().time + seconds);

@@ -1,3 +1,6 @@
+// long file: the writer and the reader of the save record's binary stream format, with the
+// record kinds the reader must walk past or reject, kept side by side so that both follow the
+// same layout.
 #include "host/save/NrbfCodec.h"
 
 #include <map>

@@ -1,5 +1,6 @@
 #include "host/scene/Reflect.h"
 
+#include "host/scene/EnumField.h"
 #include "host/scene/OperationCall.h"
 
 namespace mb {
@@ -21,6 +22,15 @@ Data pathOf(const GameObject* o) {
 }
 
 }  // namespace
+
+void throwUnknownValue(const std::string& text, const std::vector<std::string_view>& known) {
+    std::string list;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        if (i > 0) list += i + 1 == known.size() ? " or " : ", ";
+        list += known[i];
+    }
+    throw DataError("unknown value \"" + text + "\" (" + list + ")");
+}
 
 std::string withField(const std::string& field, const std::string& message) {
     return field + ": " + message;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -17,6 +16,7 @@
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
+#include "host/scene/LoadContext.h"
 
 // Each component class declares its configured fields and bindable operations in one static
 // function beside the class:
@@ -30,44 +30,6 @@
 namespace mb {
 
 class ClassInfo;
-
-// A failure while reading scene data; the loader adds the file, object, component and field.
-struct DataError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Resolves the references of a scene file while it loads.
-class LoadContext {
-public:
-    virtual ~LoadContext() = default;
-    // The object at a path ("Canvas/Piano/Piano_btn") of the scene being loaded, or nullptr.
-    virtual GameObject* findObject(const std::string& path) = 0;
-    virtual const ClassInfo* findClass(const std::string& name) = 0;
-    virtual const ClassInfo* findClass(std::type_index type) = 0;
-    virtual bool clipExists(const std::string& name) = 0;
-};
-
-// Maps template objects to their copies, so that copied references inside a template point into
-// the copy.
-struct Remap {
-    std::unordered_map<const GameObject*, GameObject*> objects;
-    GameObject* map(GameObject* o) const {
-        auto it = objects.find(o);
-        return it == objects.end() ? o : it->second;
-    }
-};
-
-// Asset references are names; the engine and the backends look them up.
-struct Sprite {
-    std::string name;
-    bool empty() const { return name.empty(); }
-    friend bool operator==(const Sprite&, const Sprite&) = default;
-};
-struct AudioClip {
-    std::string name;
-    bool empty() const { return name.empty(); }
-    friend bool operator==(const AudioClip&, const AudioClip&) = default;
-};
 
 // --- operations and bindings ------------------------------------------------------------------
 
@@ -174,6 +136,7 @@ concept Record = requires(RecordBuilder<R>& b) {
 template <class R>
 struct RecordField {
     std::string name;
+    bool required = false;
     std::function<void(R&, const Data&, LoadContext&)> load;
     std::function<Data(const R&)> dump;
     std::function<void(R&, const Remap&)> remap;
@@ -184,6 +147,12 @@ class RecordBuilder {
 public:
     template <class M>
     RecordBuilder& field(const char* name, M R::*member);
+    // A field the scene data must give: it has no sensible default.
+    template <class M>
+    RecordBuilder& required(const char* name, M R::*member) {
+        field(name, member).fields.back().required = true;
+        return *this;
+    }
     std::vector<RecordField<R>> fields;
 };
 
@@ -215,6 +184,8 @@ void loadField(R& v, const Data& d, LoadContext& ctx) {
         }
         if (!known) throw DataError(withField(key, "no such field"));
     }
+    for (const auto& f : recordFields<R>())
+        if (f.required && !d.find(f.name)) throw DataError(withField(f.name, "missing"));
 }
 template <Record R>
 Data dumpField(const R& v) {
@@ -258,7 +229,8 @@ template <class R>
 template <class M>
 RecordBuilder<R>& RecordBuilder<R>::field(const char* name, M R::*member) {
     fields.push_back(
-        {name, [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
+        {name, false,
+         [member](R& r, const Data& d, LoadContext& ctx) { loadField(r.*member, d, ctx); },
          [member](const R& r) { return dumpField(r.*member); },
          [member](R& r, const Remap& m) { remapField(r.*member, m); }});
     return *this;
