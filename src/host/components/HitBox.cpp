@@ -14,7 +14,8 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
 }
 
 bool underCanvas(const GameObject& o) {
-    return o.getComponentInParent<Canvas>() != nullptr;
+    const Canvas* canvas = rootCanvasOf(o);
+    return canvas && !canvas->worldSpace;
 }
 
 }  // namespace mb
