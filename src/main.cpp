@@ -15,6 +15,7 @@
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/HeadlessUrlOpener.h"
 #include "sdk/AdNetworkConfig.h"
 #include "sdk/BuildConfigLoader.h"
 #include "sdk/LocalAdvertisingId.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
         [&advertisingId](double realTime) { advertisingId.pump(realTime); });
     mb::SqliteAnalyticsClient analytics(options.dataDir, engine.log());
     engine.setAnalytics(&analytics);
+    mb::HeadlessUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
+    engine.setUrlOpener(&urlOpener);
 
     const std::vector<std::string>& scenes = engine.sceneList();
     if (!options.scene.empty() && !engine.fatalError() &&
