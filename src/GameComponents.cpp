@@ -4,6 +4,9 @@
 #include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
+#include "gate/ParentalControl.h"
+#include "menu/CategoryManager.h"
+#include "menu/UiManager.h"
 #include "minigames/MiniGamesManager.h"
 #include "minigames/UiItem.h"
 #include "modes/AnimEventManager.h"
@@ -18,14 +21,17 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<AdController>("AdController");
     r.add<AnalyticsEvents>("AnalyticsEvents");
     r.add<AnimEventManager>("AnimEventManager");
+    r.add<CategoryManager>("CategoryManager");
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
     r.add<MiniGamesManager>("MiniGamesManager");
+    r.add<ParentalControl>("ParentalControl");
     r.add<Parallax>("Parallax");
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
     r.add<SplashScreen>("SplashScreen");
     r.add<UiItem>("UiItem");
+    r.add<UiManager>("UiManager");
 }
 
 }  // namespace mb

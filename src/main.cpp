@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "GameComponents.h"
+#include "gate/ParentalControl.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     }
 
     mb::AdController::configure(*config.config);
+    mb::ParentalControl::configure(*config.config);
 
     mb::ComponentRegistry registry;
     mb::registerHostComponents(registry);
