@@ -2,12 +2,16 @@
 
 namespace mb {
 
-const Canvas* rootCanvasOf(const GameObject& o) {
-    const Canvas* root = nullptr;
+CanvasChain canvasesOf(const GameObject& o) {
+    CanvasChain chain;
     for (const GameObject* at = &o; at;
-         at = at->transform().parent() ? &at->transform().parent()->gameObject() : nullptr)
-        if (const Canvas* c = at->getComponent<Canvas>()) root = c;
-    return root;
+         at = at->transform().parent() ? &at->transform().parent()->gameObject() : nullptr) {
+        if (const Canvas* c = at->getComponent<Canvas>()) {
+            if (!chain.nearest) chain.nearest = c;
+            chain.root = c;
+        }
+    }
+    return chain;
 }
 
 }  // namespace mb

@@ -23,7 +23,12 @@ public:
     bool worldSpace = false;
 };
 
-// The outermost canvas above the object (nested canvases follow it), or nullptr.
-const Canvas* rootCanvasOf(const GameObject& o);
+// The canvases on the object and above it: the nearest one (its sorting order counts) and the
+// outermost one (its space counts: nested canvases follow it); both nullptr when there is none.
+struct CanvasChain {
+    const Canvas* nearest = nullptr;
+    const Canvas* root = nullptr;
+};
+CanvasChain canvasesOf(const GameObject& o);
 
 }  // namespace mb

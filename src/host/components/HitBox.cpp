@@ -14,8 +14,8 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
 }
 
 bool underCanvas(const GameObject& o) {
-    const Canvas* canvas = rootCanvasOf(o);
-    return canvas && !canvas->worldSpace;
+    const Canvas* root = canvasesOf(o).root;
+    return root && !root->worldSpace;
 }
 
 }  // namespace mb

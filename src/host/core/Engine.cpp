@@ -480,7 +480,9 @@ GameObject* Engine::uiHit(Vec2 screen) const {
         bool screenSpace = false;
         int order = 0;
     } best;
-    const Vec3 world = screenToWorld({screen.x, screen.y, 0});
+    // Converted once, and only when a world-space canvas has a target: the main camera is
+    // looked up in the whole tree.
+    std::optional<Vec2> world;
     forEachIn(roots_, true, [&](GameObject& o) {
         if (!o.transform().hasRect()) return;
         const UiImage* image = o.getComponent<UiImage>();
@@ -488,11 +490,16 @@ GameObject* Engine::uiHit(Vec2 screen) const {
         const bool target = (image && image->enabled() && image->raycastTarget) ||
                             (text && text->enabled() && text->raycastTarget);
         if (!target) return;
-        const Canvas* canvas = o.getComponentInParent<Canvas>();
+        const CanvasChain canvases = canvasesOf(o);
+        const Canvas* canvas = canvases.nearest;
         if (!canvas) return;
         // A world-space canvas takes presses where the camera shows it.
-        const bool screenSpace = !rootCanvasOf(o)->worldSpace;
-        const Vec2 at = screenSpace ? screen : Vec2{world.x, world.y};
+        const bool screenSpace = !canvases.root->worldSpace;
+        if (!screenSpace && !world) {
+            const Vec3 w = screenToWorld({screen.x, screen.y, 0});
+            world = Vec2{w.x, w.y};
+        }
+        const Vec2 at = screenSpace ? screen : *world;
         const Transform& t = o.transform();
         if (!worldBox(t, t.size(), {}).contains(at.x, at.y)) return;
         // Screen-space canvases draw above the world; within a space a higher canvas order draws
