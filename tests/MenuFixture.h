@@ -33,6 +33,7 @@ protected:
         double hoursSincePrompt = 1;
         // Scenes besides the project's own that the menu may load (name, JSON text).
         std::vector<std::pair<std::string, std::string>> extraScenes = {};
+        std::uint64_t seed = 1;
     };
 
     MenuTest() {
@@ -45,7 +46,7 @@ protected:
     void openMenu() { openMenu(MenuSetUp{}); }
     void openMenu(const MenuSetUp& s) {
         if (s.extraScenes.empty()) {
-            makeEngine();
+            makeEngine(60, s.seed);
         } else {
             // A copy of the project's assets with the extra scenes added.
             const auto project = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";

@@ -43,8 +43,8 @@ int number(const std::string& text) {
 class ParentalGate : public MenuTest {
 protected:
     // The menu with the prompt due, so the gate opens at its start.
-    void openGate() {
-        openMenu({.hoursSincePrompt = 48});
+    void openGate(std::uint64_t seed = 1) {
+        openMenu({.hoursSincePrompt = 48, .seed = seed});
         analytics.events.clear();
         engine->setAnalytics(&analytics);
         ASSERT_TRUE(gate().activeSelf());
@@ -87,11 +87,15 @@ protected:
 };
 
 TEST_F(ParentalGate, QuestionsAreSumsOfOneToFourteenAndWrongAnswersAreFiveToTwentyNine) {
-    openGate();
     std::set<int> addends, sums, wrongs;
     for (int question = 0; question < 2000; ++question) {
-        gate().setActive(false);
-        gate().setActive(true);
+        // Twenty seeds, a hundred questions each.
+        if (question % 100 == 0) {
+            openGate(static_cast<std::uint64_t>(question / 100 + 1));
+        } else {
+            gate().setActive(false);
+            gate().setActive(true);
+        }
         const std::string q = text("Question");
         const int a = number(q.substr(0, q.find('+')));
         const int b = number(q.substr(q.find('+') + 1));
