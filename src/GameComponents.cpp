@@ -4,7 +4,10 @@
 #include "app/Player.h"
 #include "app/SceneLoader.h"
 #include "app/SplashScreen.h"
+#include "gate/ParentalControl.h"
+#include "menu/CategoryManager.h"
 #include "menu/TutorialFinger.h"
+#include "menu/UiManager.h"
 #include "minigames/MiniGamesManager.h"
 #include "minigames/UiItem.h"
 #include "modes/AnimEventManager.h"
@@ -23,17 +26,20 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<AnalyticsEvents>("AnalyticsEvents");
     r.add<AnimEventManager>("AnimEventManager");
     r.add<CanvasManager>("CanvasManager");
+    r.add<CategoryManager>("CategoryManager");
     r.add<Destroyer>("Destroyer");
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
     r.add<Klavishi>("Klavishi");
     r.add<MiniGamesManager>("MiniGamesManager");
     r.add<Parallax>("Parallax");
+    r.add<ParentalControl>("ParentalControl");
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
     r.add<SplashScreen>("SplashScreen");
     r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");
+    r.add<UiManager>("UiManager");
 }
 
 }  // namespace mb

@@ -12,9 +12,11 @@
 
 #include "CommandLine.h"
 #include "GameComponents.h"
+#include "gate/ParentalControl.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/HeadlessUrlOpener.h"
 #include "sdk/AdNetworkConfig.h"
 #include "sdk/BuildConfigLoader.h"
 #include "sdk/LocalAdvertisingId.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     }
 
     mb::AdController::configure(*config.config);
+    mb::ParentalControl::configure(*config.config);
 
     mb::ComponentRegistry registry;
     mb::registerHostComponents(registry);
@@ -93,6 +96,8 @@ int main(int argc, char** argv) {
         [&advertisingId](double realTime) { advertisingId.pump(realTime); });
     mb::SqliteAnalyticsClient analytics(options.dataDir, engine.log());
     engine.setAnalytics(&analytics);
+    mb::HeadlessUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
+    engine.setUrlOpener(&urlOpener);
 
     const std::vector<std::string>& scenes = engine.sceneList();
     if (!options.scene.empty() && !engine.fatalError() &&

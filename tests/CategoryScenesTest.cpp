@@ -109,6 +109,12 @@ dump DIR/piano-mode2.json
 click Return_btn
 wait 1.5
 expect-scene MainScene
+# The carousel turns one slot to the left: Instruments comes to the centre.
+press 960 540
+move 860 540
+move 760 540
+release
+wait 1
 click Instruments_btn
 wait 1.5
 expect-scene Instruments
@@ -125,6 +131,11 @@ dump DIR/instruments-mode1.json
 click Return_btn
 wait 1.5
 expect-scene MainScene
+press 960 540
+move 860 540
+move 760 540
+release
+wait 1
 click Sounds_btn
 wait 1.5
 expect-scene Sounds
@@ -137,6 +148,17 @@ dump DIR/sounds-dog.json
 click Return_btn
 wait 1.5
 expect-scene MainScene
+# Two slots on, past the mini-games slot.
+press 960 540
+move 860 540
+move 760 540
+release
+wait 1
+press 960 540
+move 860 540
+move 760 540
+release
+wait 1
 click Lullabies_btn
 wait 1.5
 expect-scene Lullabies

@@ -51,7 +51,7 @@ TEST(HeadlessRunner, ABrokenSceneFileGivesOneClearMessageAndExitCodeOne) {
     std::filesystem::copy(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets", assets,
                           std::filesystem::copy_options::recursive);
     std::string scene = readText(assets / "scenes/MainScene.json");
-    scene.replace(scene.find("\"ChangeScene\""), 13, "\"FlyAway\"");
+    scene.replace(scene.find("\"OnClickChangeScene\""), 20, "\"FlyAway\"");
     std::ofstream(assets / "scenes/MainScene.json", std::ios::trunc) << scene;
 
     const ProgramRun run = runMusicBox(folder, "wait 3\nexpect-scene MainScene\n",
@@ -60,7 +60,8 @@ TEST(HeadlessRunner, ABrokenSceneFileGivesOneClearMessageAndExitCodeOne) {
     EXPECT_EQ(
         run.err,
         (assets / "scenes/MainScene.json").string() +
-            ": Canvas/Piano_btn: UiButton: onClick: [0]: Fader has no operation \"FlyAway\"\n");
+            ": Slots/PianoSlot/PianoCanvas/Piano_btn: UiButton: onClick: [0]: UiManager has no "
+            "operation \"FlyAway\"\n");
 }
 
 TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
@@ -75,7 +76,7 @@ TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
     const mb::Data* button = nullptr;
     const mb::Data* black = nullptr;
     for (const mb::Data& o : data->find("objects")->asArray()) {
-        if (o.find("path")->asString() == "Canvas/Piano_btn") button = &o;
+        if (o.find("path")->asString() == "Slots/PianoSlot/PianoCanvas/Piano_btn") button = &o;
         if (o.find("name")->asString() == "BlackScreen") black = &o;
     }
     ASSERT_NE(button, nullptr);
@@ -86,8 +87,8 @@ TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
     EXPECT_EQ(components[1].find("type")->asString(), "UiButton");
     EXPECT_TRUE(components[1].find("fields")->find("interactable")->asBool());
     const mb::Data& binding = components[1].find("fields")->find("onClick")->asArray()[0];
-    EXPECT_EQ(binding.find("op")->asString(), "ChangeScene");
-    EXPECT_EQ(binding.find("arg")->asString(), "Piano");
+    EXPECT_EQ(binding.find("op")->asString(), "OnClickChangeScene");
+    EXPECT_EQ(binding.find("arg")->asString(), "Slots/PianoSlot/PianoCanvas/Piano_btn");
 }
 
 TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {

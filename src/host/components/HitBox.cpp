@@ -14,7 +14,8 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
 }
 
 bool underCanvas(const GameObject& o) {
-    return o.getComponentInParent<Canvas>() != nullptr;
+    const Canvas* root = canvasesOf(o).root;
+    return root && !root->worldSpace;
 }
 
 }  // namespace mb

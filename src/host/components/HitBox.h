@@ -17,7 +17,7 @@ struct Box {
 // A box of the given size (at scale 1) around the object's position plus offset, in world units
 // (screen pixels for UI objects). Rotation is ignored.
 Box worldBox(const Transform& t, Vec2 size, Vec2 offset);
-// Whether the object lies under a canvas (its world coordinates are screen pixels).
+// Whether the object lies under a screen-space canvas (its world coordinates are screen pixels).
 bool underCanvas(const GameObject& o);
 
 // A hit box: taps on it reach the components of its object; trigger volumes detect it.

@@ -11,6 +11,8 @@
 #include "host/components/TriggerVolume.h"
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
+#include "host/device/AdService.h"
+#include "host/device/UrlOpener.h"
 #include "host/scene/ClipCatalogue.h"
 #include "host/scene/SceneBuilder.h"
 #include "host/services/JsonData.h"
@@ -21,8 +23,9 @@ namespace {
 
 Engine* gEngine = nullptr;
 
-void forEachIn(const std::vector<std::shared_ptr<GameObject>>& list, bool shownOnly,
-               const std::function<void(GameObject&)>& fn) {
+// A template rather than a std::function, so that a visit with a few captures allocates nothing.
+template <class Fn>
+void forEachIn(const std::vector<std::shared_ptr<GameObject>>& list, bool shownOnly, Fn&& fn) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         GameObject& o = *list[i];
         if (shownOnly && !o.activeSelf()) continue;
@@ -365,6 +368,7 @@ void Engine::layoutCanvases() {
     for (const auto& weak : canvases_) {
         auto* canvas = static_cast<Canvas*>(weak.lock().get());
         GameObject& o = canvas->gameObject();
+        if (canvas->worldSpace) continue;  // placed by its own transform, in the world
         const Transform* p = o.transform().parent();
         if (p && p->gameObject().getComponentInParent<Canvas>())
             continue;  // nested canvases follow their parent
@@ -452,13 +456,23 @@ void Engine::addFrameBoundaryHook(std::function<void(double)> hook) {
 
 void Engine::openUrl(const std::string& url) {
     openedUrls_.push_back(url);
+    if (urlOpener_)
+        urlOpener_->open(url);
+    else
+        diagnostics_.write("no URL opener on this device; not opened: " + printable(url));
 }
 
 // --- pointer ----------------------------------------------------------------------------------
 
 GameObject* Engine::uiHit(Vec2 screen) const {
-    GameObject* best = nullptr;
-    int bestOrder = 0;
+    struct Hit {
+        GameObject* object = nullptr;
+        bool screenSpace = false;
+        int order = 0;
+    } best;
+    // Converted once, and only when a world-space canvas has a target: the main camera is
+    // looked up in the whole tree.
+    std::optional<Vec2> world;
     forEachIn(roots_, true, [&](GameObject& o) {
         if (!o.transform().hasRect()) return;
         const UiImage* image = o.getComponent<UiImage>();
@@ -466,25 +480,34 @@ GameObject* Engine::uiHit(Vec2 screen) const {
         const bool target = (image && image->enabled() && image->raycastTarget) ||
                             (text && text->enabled() && text->raycastTarget);
         if (!target) return;
-        const Canvas* canvas = o.getComponentInParent<Canvas>();
+        const CanvasChain canvases = canvasesOf(o);
+        const Canvas* canvas = canvases.nearest;
         if (!canvas) return;
-        const Transform& t = o.transform();
-        if (!worldBox(t, t.size(), {}).contains(screen.x, screen.y)) return;
-        // Later in the hierarchy draws on top; a higher canvas order draws above a lower one.
-        if (!best || canvas->sortingOrder >= bestOrder) {
-            best = &o;
-            bestOrder = canvas->sortingOrder;
+        // A world-space canvas takes presses where the camera shows it.
+        const bool screenSpace = !canvases.root->worldSpace;
+        if (!screenSpace && !world) {
+            const Vec3 w = screenToWorld({screen.x, screen.y, 0});
+            world = Vec2{w.x, w.y};
         }
+        const Vec2 at = screenSpace ? screen : *world;
+        const Transform& t = o.transform();
+        if (!worldBox(t, t.size(), {}).contains(at.x, at.y)) return;
+        // Screen-space canvases draw above the world; within a space a higher canvas order draws
+        // above a lower one, and later in the hierarchy draws on top.
+        const bool better = !best.object || (screenSpace && !best.screenSpace) ||
+                            (screenSpace == best.screenSpace && canvas->sortingOrder >= best.order);
+        if (better) best = {&o, screenSpace, canvas->sortingOrder};
     });
-    return best;
+    return best.object;
 }
 
-std::vector<GameObject*> Engine::chainOf(GameObject* hit) const {
-    std::vector<GameObject*> chain;
+const std::vector<GameObject*>& Engine::chainOf(GameObject* hit) {
+    // One buffer for the whole run: the pointer moves in most frames of a drag.
+    chain_.clear();
     for (GameObject* o = hit; o;
          o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-        chain.push_back(o);
-    return chain;
+        chain_.push_back(o);
+    return chain_;
 }
 
 GameObject* Engine::handlerFor(const std::vector<GameObject*>& chain, unsigned kind) const {
@@ -496,8 +519,10 @@ GameObject* Engine::handlerFor(const std::vector<GameObject*>& chain, unsigned k
 
 void Engine::sendPointer(GameObject& object, unsigned kind, const PointerEvent& e) {
     if (!object.activeInHierarchy()) return;
-    const auto components = object.components();
-    for (const auto& c : components) {
+    // By position, holding each component while it runs: a handler may add components, and a
+    // copy of the list would cost an allocation at every hover change of a drag.
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        const std::shared_ptr<Component> c = object.components()[i];
         if (!c->enabled() || !(c->pointerEvents() & kind)) continue;
         switch (kind) {
             case kPointerDown:
@@ -543,7 +568,7 @@ void Engine::dispatchPointer() {
     };
 
     if (input_.pointerPressed()) {
-        const auto chain = chainOf(uiHit(pos));
+        const std::vector<GameObject*>& chain = chainOf(uiHit(pos));
         updateHover(chain);
         GameObject* press = handlerFor(chain, kPointerDown | kPointerClick);
         pressTarget_ = press ? press->ref() : Ref<GameObject>();
@@ -562,12 +587,13 @@ void Engine::dispatchPointer() {
         }
     }
     if (input_.pointerReleased()) {
-        const auto chain = chainOf(uiHit(pos));
+        const std::vector<GameObject*>& chain = chainOf(uiHit(pos));
         if (GameObject* press = pressTarget_.get()) {
             sendPointer(*press, kPointerUp, e);
             if (handlerFor(chain, kPointerClick) == press) sendPointer(*press, kPointerClick, e);
         }
-        updateHover({});
+        chain_.clear();
+        updateHover(chain_);
         pressTarget_ = {};
         dragTarget_ = {};
     }
@@ -845,6 +871,19 @@ Data Engine::dumpScene() const {
     out.set("time", time_.time);
     out.set("realTime", time_.realTime);
     out.set("timeScale", time_.timeScale);
+    Data stored = Data::Object{};
+    for (const auto& [key, value] : settings_.values()) stored.set(key, value);
+    out.set("settings", stored);
+    if (ads_) {
+        // What the ad service shows on screen, as the player sees it.
+        const AdScreenState& screen = ads_->screen();
+        Data ads = Data::Object{};
+        ads.set("bannerCreated", screen.bannerCreated);
+        ads.set("bannerLoaded", screen.bannerLoaded);
+        ads.set("bannerShown", screen.bannerVisible);
+        ads.set("interstitialShowing", screen.interstitialShowing);
+        out.set("ads", ads);
+    }
     out.set("objects", objects);
     return out;
 }

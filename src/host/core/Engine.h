@@ -33,6 +33,7 @@ class AnalyticsClient;
 class Camera;
 class Canvas;
 class SceneOrigins;
+class UrlOpener;
 
 // The done flag of a background scene load.
 struct SceneLoad {
@@ -162,8 +163,12 @@ public:
     void setAnalytics(AnalyticsClient* analytics) { analytics_ = analytics; }
     Reachability reachability() const { return reachability_; }
     void setReachability(Reachability r) { reachability_ = r; }
+    // Hands the address to the device's URL opener, which decides whether to open it.
     void openUrl(const std::string& url);
+    // Every address the logic asked to open, in order, opened or refused.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    UrlOpener* urlOpener() const { return urlOpener_; }
+    void setUrlOpener(UrlOpener* opener) { urlOpener_ = opener; }
     const std::string& packageId() const { return packageId_; }
     void setPackageId(std::string id) { packageId_ = std::move(id); }
     // Called at every frame boundary with the real time; services deliver callbacks from here.
@@ -222,7 +227,7 @@ private:
     bool buildScene(const std::string& name);
     void removeObject(GameObject& object);
     GameObject* uiHit(Vec2 screen) const;
-    std::vector<GameObject*> chainOf(GameObject* hit) const;
+    const std::vector<GameObject*>& chainOf(GameObject* hit);
     void sendPointer(GameObject& object, unsigned kind, const PointerEvent& e);
     GameObject* handlerFor(const std::vector<GameObject*>& chain, unsigned kind) const;
     void tapHitBoxes(Vec2 screen);
@@ -258,6 +263,7 @@ private:
 
     // The pointer as the UI saw it.
     std::vector<Ref<GameObject>> hovered_;
+    std::vector<GameObject*> chain_;  // the object under the pointer and its ancestors
     Ref<GameObject> pressTarget_;
     Ref<GameObject> dragTarget_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> contacts_;
@@ -270,6 +276,7 @@ private:
     AdService* ads_ = nullptr;
     AdvertisingIdService* advertisingId_ = nullptr;
     AnalyticsClient* analytics_ = nullptr;
+    UrlOpener* urlOpener_ = nullptr;
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
     std::vector<std::string> openedUrls_;
     std::string packageId_ = "com.musicbox.toddlers";

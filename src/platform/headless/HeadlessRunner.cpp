@@ -5,10 +5,13 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "host/components/Canvas.h"
 #include "host/components/HitBox.h"
+#include "host/components/UiText.h"
 #include "host/device/AdService.h"
 #include "host/scene/OperationCall.h"
 #include "host/services/JsonData.h"
@@ -89,6 +92,41 @@ LineRead readLine(std::istream& in, std::string& line) {
     return line.empty() ? LineRead::End : LineRead::Line;
 }
 
+// A whole number written in decimal digits alone.
+std::optional<long long> readWholeNumber(std::string_view text) {
+    long long n = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// The sum a grown-up reads from a question "a+b=?".
+std::optional<long long> readSum(std::string_view question) {
+    const std::size_t plus = question.find('+');
+    if (plus == std::string_view::npos || !question.ends_with("=?")) return std::nullopt;
+    const auto a = readWholeNumber(question.substr(0, plus));
+    const auto b = readWholeNumber(question.substr(plus + 1, question.size() - plus - 3));
+    if (!a || !b) return std::nullopt;
+    return *a + *b;
+}
+
+// An answer button: "Answer_" followed by its number.
+bool isAnswerButton(const std::string& name) {
+    constexpr std::string_view kPrefix = "Answer_";
+    return name.starts_with(kPrefix) &&
+           readWholeNumber(std::string_view(name).substr(kPrefix.size()));
+}
+
+// The text a button shows: on its own object or on a child.
+const UiText* shownText(const GameObject& button) {
+    if (const UiText* t = button.getComponent<UiText>()) return t;
+    for (const auto& child : button.transform().children())
+        if (child->activeSelf())
+            if (const UiText* t = child->getComponent<UiText>()) return t;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string RunnerCommand::name() const {
@@ -125,9 +163,16 @@ const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
         {"expect-scene NAME", "fail unless NAME is the current scene", &R::expectScene},
         {"expect-log LINE...", "fail unless the debug log has had exactly that line",
          &R::expectLog},
-        {"dump FILE", "write every object of the scene with its state as JSON", &R::dump},
+        {"dump FILE",
+         "write every object of the scene with its state, the stored settings and what the ad "
+         "service shows (banner, interstitial) as JSON",
+         &R::dump},
         {"call NAME CLASS OP [ARG...]",
          "call an operation of a component on the shown object NAME, as a control would", &R::call},
+        {"answer correct|wrong",
+         "read the parental gate's question (a+b=?) and click an answer button that shows the "
+         "sum, or one that does not",
+         &R::answer},
         {"ad-close", "close the interstitial ad that is showing", &R::adClose},
         {"network on|off", "switch the network on or off", &R::network},
         {"quit", "the app-quit moment, then stop with exit code 0",
@@ -340,6 +385,30 @@ std::string HeadlessRunner::call(const Args& args) {
     if (!error.empty()) return "call: " + error;
     binding.invoke();
     return "";
+}
+
+std::string HeadlessRunner::findAnswer(bool correct, std::string& button) const {
+    GameObject* question = engine_.find("Question");
+    const UiText* text = question ? question->getComponent<UiText>() : nullptr;
+    if (!text) return "the parental gate is not shown (no shown text named \"Question\")";
+    const std::optional<long long> sum = readSum(text->text);
+    if (!sum) return "the question \"" + text->text + "\" does not read as a+b=?";
+    engine_.forEachObject([&](GameObject& o) {
+        if (!button.empty() || !o.activeInHierarchy() || !isAnswerButton(o.name())) return;
+        const UiText* shown = shownText(o);
+        const std::optional<long long> value = shown ? readWholeNumber(shown->text) : std::nullopt;
+        if (value && (*value == *sum) == correct) button = o.name();
+    });
+    if (!button.empty()) return "";
+    return std::string("no shown answer button shows ") + (correct ? "" : "anything but ") +
+           "the sum " + std::to_string(*sum);
+}
+
+std::string HeadlessRunner::answer(const Args& args) {
+    if (args[0] != "correct" && args[0] != "wrong") return "usage: answer correct|wrong";
+    std::string button;
+    if (auto e = findAnswer(args[0] == "correct", button); !e.empty()) return "answer: " + e;
+    return pressObject("answer", {button});
 }
 
 std::string HeadlessRunner::adClose(const Args&) {

@@ -69,6 +69,8 @@ private:
     std::string expectLog(const std::vector<std::string>& args);
     std::string dump(const std::vector<std::string>& args);
     std::string call(const std::vector<std::string>& args);
+    std::string answer(const std::vector<std::string>& args);
+    std::string findAnswer(bool correct, std::string& button) const;
     std::string adClose(const std::vector<std::string>& args);
     std::string network(const std::vector<std::string>& args);
 
