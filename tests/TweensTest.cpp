@@ -71,6 +71,18 @@ TEST_F(TweensTest, WorldMoveKeepsTheOtherAxesAndLocalMoveSetsAllThree) {
     EXPECT_EQ(t.localPosition(), (mb::Vec3{5, 6, 7}));
 }
 
+TEST_F(TweensTest, ATweenFinishesOnTimeExactlyOnItsTarget) {
+    // Thirty frames of 1/60 s fall just short of 0.5 s, and from here the eased sum falls one
+    // rounding step short of 150 in single precision; a sequence waiting for the target would
+    // wait for ever.
+    mb::Transform& t = makeChild();
+    t.setLocalPosition({0, -126.102249f, 0});
+    engine->tweens().moveLocalY(t, 150, 0.5f);
+    seconds(0.5);
+    EXPECT_EQ(engine->tweens().running(), 0u);
+    EXPECT_EQ(t.localPosition().y, 150.0f);
+}
+
 TEST_F(TweensTest, TweensRunOnScaledTime) {
     mb::Transform& t = makeChild();
     engine->setTimeScale(0);

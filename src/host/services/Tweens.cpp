@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/core/GameTime.h"
+
 namespace mb {
 
 void Tweens::add(Transform& t, Kind kind, Vec3 to, float duration) {
@@ -59,10 +61,13 @@ void Tweens::update(double deltaTime) {
         Transform* t = tw.target.get();
         if (!t) return true;
         tw.elapsed += deltaTime;
-        const double u = tw.duration <= 0 ? 1.0 : std::min(1.0, tw.elapsed / tw.duration);
+        // Within the clock's tolerance of its duration a tween has finished, as waits have.
+        const bool finished = tw.elapsed + kTimeEpsilon >= tw.duration;
+        const double u = finished ? 1.0 : tw.elapsed / tw.duration;
         const float eased = static_cast<float>(1.0 - (1.0 - u) * (1.0 - u));
-        write(*t, tw.kind, tw.from + (tw.to - tw.from) * eased);
-        return u >= 1.0;
+        // A finished tween lands exactly on its target: callers wait for that value.
+        write(*t, tw.kind, finished ? tw.to : tw.from + (tw.to - tw.from) * eased);
+        return finished;
     });
 }
 
