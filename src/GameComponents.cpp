@@ -8,6 +8,8 @@
 #include "menu/CategoryManager.h"
 #include "menu/TutorialFinger.h"
 #include "menu/UiManager.h"
+#include "minigames/DragableObject.h"
+#include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
 #include "minigames/UiItem.h"
 #include "modes/AnimEventManager.h"
@@ -28,8 +30,10 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<CanvasManager>("CanvasManager");
     r.add<CategoryManager>("CategoryManager");
     r.add<Destroyer>("Destroyer");
+    r.add<DragableObject>("DragableObject");
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
+    r.add<Item>("Item");
     r.add<Klavishi>("Klavishi");
     r.add<MiniGamesManager>("MiniGamesManager");
     r.add<Parallax>("Parallax");

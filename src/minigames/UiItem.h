@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/components/UiImage.h"
@@ -7,7 +8,8 @@
 
 namespace mb {
 
-// One slot of a mini-game's item bar.
+// One slot of a mini-game's item bar. Its fill images show how much of the slot's kind has been
+// collected; the collected icon shows once the slot is complete.
 class UiItem : public Component {
 public:
     static void describe(ClassBuilder<UiItem>& c) {
@@ -18,9 +20,15 @@ public:
     }
 
     Ref<UiImage> circleBg;
-    std::vector<Ref<UiImage>> fillImgs;  // element 1 shows the slot's progress
+    // All advance together; element 1 shows the slot's kind and tells whether the slot is full,
+    // element 0 whether the slot has just completed.
+    std::vector<Ref<UiImage>> fillImgs;
     Ref<UiImage> grayImg;
     Ref<GameObject> collectedIcon;
+
+    std::string validate() const override {
+        return fillImgs.size() < 2 ? "fillImgs: a slot needs at least two fill images" : "";
+    }
 };
 
 }  // namespace mb
