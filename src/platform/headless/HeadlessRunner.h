@@ -26,7 +26,9 @@ struct RunnerCommand {
 };
 
 // Drives an engine from a script, one command per line ("#" starts a comment). Each input
-// command takes effect in the next frame, which it runs. The end of the script quits like
+// command takes effect in the next frame, which it runs. When no object with the tag is on the
+// screen, tap-tagged and drag-onto do nothing and say so on the error stream, and the script goes
+// on, as a child's play goes on after a game has ended. The end of the script quits like
 // `quit`. A failed expectation or a bad line prints its line number and the reason and stops
 // with exit code 1; so does a configuration error of the engine. A script that cannot be read
 // stops with exit code 2.
@@ -53,6 +55,12 @@ public:
 private:
     std::string execute(const std::vector<std::string>& words);
     std::string centreOf(const std::string& name, Vec2& out) const;
+    Vec2 centreOf(const GameObject& o) const;
+    bool onScreen(Vec2 p) const;
+    // The shown objects with the tag whose centre is on the screen, oldest first.
+    std::vector<GameObject*> taggedOnScreen(const std::string& tag) const;
+    // A remark on the error stream that does not stop the script.
+    void note(const std::string& text);
     std::string frameStep(bool down, Vec2 at);
     // The whole frames of a span of seconds that one line may advance; returns an error text.
     std::string framesFor(const std::string& command, const std::string& seconds,
@@ -68,6 +76,8 @@ private:
     std::string expectScene(const std::vector<std::string>& args);
     std::string expectLog(const std::vector<std::string>& args);
     std::string dump(const std::vector<std::string>& args);
+    std::string tapTagged(const std::vector<std::string>& args);
+    std::string dragOnto(const std::vector<std::string>& args);
     std::string call(const std::vector<std::string>& args);
     std::string answer(const std::vector<std::string>& args);
     std::string findAnswer(bool correct, std::string& button) const;
@@ -81,6 +91,7 @@ private:
     Vec2 pointer_;
     bool down_ = false;
     bool quit_ = false;
+    std::string where_;  // "script:line: " of the line being run
 };
 
 }  // namespace mb
