@@ -43,6 +43,8 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::translateOwnAxes(Vec3 offset) {
+    // Standing still must not wear the position down through the world round trip.
+    if (offset == Vec3{}) return;
     const Affine turn = Affine::trs({}, rotation(), {1, 1, 1});
     setPosition(position() + turn.applyLinear(offset));
 }
