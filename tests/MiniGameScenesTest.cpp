@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "EngineFixture.h"
+#include "RunProgram.h"
+#include "host/components/HitBox.h"
+#include "host/components/TriggerVolume.h"
+#include "host/components/UiButton.h"
+#include "minigames/DragableObject.h"
+#include "minigames/Item.h"
+#include "minigames/MiniGamesManager.h"
+
+namespace {
+
+class MiniGameScenes : public EngineTest {};
+
+// What the controller, the items and the hero rely on in each real scene.
+TEST_F(MiniGameScenes, EachSceneHoldsWhatItsGameNeeds) {
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        makeEngine();
+        ASSERT_TRUE(engine->loadSceneNow("MiniGame_" + std::to_string(n))) << *engine->fatalError();
+        const mb::MiniGamesManager& game = *mb::MiniGamesManager::instance.get();
+        const auto at = static_cast<std::size_t>(n);
+        EXPECT_EQ(game.miniGameIndex, n);
+        ASSERT_FALSE(game.itemsUi.empty());
+        EXPECT_EQ(game.itemSprites.size(), game.itemsUi.size());
+        for (std::size_t k = 0; k < game.itemsUi.size(); ++k)
+            EXPECT_EQ(game.itemsUi[k]->gameObject().name(), "Slot_" + std::to_string(k));
+        ASSERT_GT(game.lastAnimators.size(), at);
+        EXPECT_TRUE(game.lastAnimators[at]);
+        EXPECT_FALSE(game.lastAnimators[at]->enabled()) << "enabled by the ending";
+        // A round lasts a minute or more: each kind takes several catches, one item at a time.
+        EXPECT_GE(game.spawnDelay, 2.0f);
+        EXPECT_GE(game.waitSecondsToFinish, 3.0f);
+
+        mb::GameObject& item = *game.ItemPrefab.get();
+        const mb::Item& logic = *item.getComponent<mb::Item>();
+        mb::GameObject& picture = item.transform().firstChild()->gameObject();
+        EXPECT_EQ(picture.tag(), "item");
+        EXPECT_NE(picture.getComponent<mb::HitBox>(), nullptr);
+        ASSERT_GT(logic.soundList.size(), at);
+        EXPECT_FALSE(logic.soundList[at].audioClips.empty());
+        EXPECT_GE(logic.forCollectNeeds, 4.0f);
+
+        const mb::DragableObject& hero = *game.dragableObj.get();
+        EXPECT_EQ(hero.gameObject().name(), "Hero");
+        EXPECT_NE(hero.gameObject().getComponent<mb::TriggerVolume>(), nullptr);
+        ASSERT_GT(hero.animators.size(), at);
+        EXPECT_TRUE(hero.animators[at]);
+
+        EXPECT_EQ(game.catWithBallons.empty(), n != 5);
+        EXPECT_EQ(game.bearZZZParticle.empty(), n != 6);
+        EXPECT_EQ(hero.astronavti.empty(), n != 7);
+        EXPECT_EQ(engine->find("Jump_btn") != nullptr, n == 2);
+        const mb::UiButton* back = engine->find("Return_btn")->getComponent<mb::UiButton>();
+        ASSERT_EQ(back->onClick.size(), 1u);
+        EXPECT_EQ(back->onClick[0].op->name, "OnClickReturnMainScene");
+        EXPECT_EQ(back->onClick[0].arg.text, "home");
+    }
+}
+
+// The script a child's play amounts to: every game is chosen in the menu, played with taps,
+// drags or the jump control, and finished; once a game is over the taps and drags find nothing
+// and say so, and the game returns to the menu by itself.
+std::string playAllScript() {
+    std::string s = "wait 3\nexpect-scene MainScene\n";
+    auto repeat = [&](const std::string& lines, int times) {
+        for (int i = 0; i < times; ++i) s += lines;
+    };
+    for (int n = 0; n < 8; ++n) {
+        const std::string scene = "MiniGame_" + std::to_string(n);
+        s += "call Fader Fader ChangeScene " + scene + "\nwait 1.5\nexpect-scene " + scene + "\n";
+        if (n == 0 || n == 5) {
+            repeat("tap-tagged item\nwait 0.4\n", 150);
+        } else if (n == 2) {
+            repeat("click Jump_btn\nwait 1.2\n", 35);
+            s += "wait 40\n";
+        } else {
+            repeat("drag-onto Hero item 0.5\nwait 0.5\n", 150);
+        }
+        s += "wait 8\nexpect-scene MainScene\n";
+    }
+    return s;
+}
+
+TEST(MiniGamePlay, EveryGameIsPlayedToItsEndAndWonFromAFreshLaunch) {
+    TempFolder folder;
+    const ProgramRun run = runMusicBox(folder, playAllScript());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The runner's only remarks are the taps and drags that found nothing.
+    const std::regex remark(R"(.*script\.txt:\d+: (tap-tagged|drag-onto): no object tagged "item" )"
+                            R"(on the screen; nothing (tapped|dragged))");
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        ASSERT_TRUE(std::regex_match(line, remark)) << line;
+
+    const std::string events = readText(folder.path() / "data" / "analytics.jsonl");
+    std::size_t from = 0;
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        const std::string name = "\"level_name\":\"minigame_" + std::to_string(n) + "\"";
+        const std::size_t start =
+            events.find("{\"event\":\"level_start\",\"params\":{" + name, from);
+        ASSERT_NE(start, std::string::npos) << events;
+        const std::size_t finish =
+            events.find("{\"event\":\"level_finish\",\"params\":{" + name, start);
+        ASSERT_NE(finish, std::string::npos) << events;
+        const std::string line = events.substr(finish, events.find('\n', finish) - finish);
+        EXPECT_NE(line.find("\"result\":\"win\""), std::string::npos) << line;
+        from = finish;
+    }
+    // The menu opens with the mini-games panel after a mini-game.
+    EXPECT_NE(readText(folder.path() / "data" / "settings.json").find("\"MiniGamesPanel\": 1"),
+              std::string::npos);
+}
+
+}  // namespace
