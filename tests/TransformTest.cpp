@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,54 @@ TEST_F(TransformTest, ReparentingKeepsWorldPlacementOrLocalValuesAsAsked) {
     parent->setParent(child);  // would make it its own ancestor
     EXPECT_EQ(parent->parent(), nullptr);
     EXPECT_EQ(child->parent(), parent);
+}
+
+TEST_F(TransformTest, WorldPlacementFollowsEveryChangeAboveAfterItWasRead) {
+    mb::Transform& grandchild = engine->createObject("Grandchild", child).transform();
+    grandchild.setLocalPosition({0, 1, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        mb::Vec3 expected;  // the grandchild's world position afterwards
+    };
+    mb::Transform& other = engine->createObject("Other").transform();
+    other.setLocalPosition({0, 100, 0});
+    const Change changes[] = {
+        {"read only", [] {}, {8, 2, 0}},
+        {"parent moved",
+         [&] {
+             parent->setLocalPosition({20, 0, 0});
+         },
+         {18, 2, 0}},
+        {"parent turned back", [&] { parent->setLocalRotation(0); }, {22, 2, 0}},
+        {"parent scaled",
+         [&] {
+             parent->setLocalScale({1, 1, 1});
+         },
+         {21, 1, 0}},
+        {"child anchored",
+         [&] {
+             child->setAnchoredPosition({5, 5});
+         },
+         {25, 6, 0}},
+        {"child placed in the world",
+         [&] {
+             child->setPosition({0, 0, 0});
+         },
+         {0, 1, 0}},
+        {"child moved to another parent", [&] { child->setParent(&other, false); }, {-20, 101, 0}},
+        {"new parent moved by a tween",
+         [&] {
+             engine->tweens().moveY(other, 200, 0);
+             frames(1);
+         },
+         {-20, 201, 0}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        expectNear(grandchild.position(), c.expected);
+    }
 }
 
 TEST_F(TransformTest, SiblingOrderMovesAndClamps) {

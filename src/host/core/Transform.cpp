@@ -18,7 +18,17 @@ Affine Transform::parentToWorld() const {
 }
 
 Affine Transform::localToWorld() const {
-    return parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
+    if (!worldKept_) {
+        world_ = parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
+        worldKept_ = true;
+    }
+    return world_;
+}
+
+void Transform::invalidateWorld() {
+    if (!worldKept_) return;
+    worldKept_ = false;
+    for (const auto& child : children_) child->transform().invalidateWorld();
 }
 
 Vec3 Transform::position() const {
@@ -26,7 +36,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-    localPosition_ = parentToWorld().inverse().apply(world);
+    setLocalPosition(parentToWorld().inverse().apply(world));
 }
 
 float Transform::rotation() const {
@@ -55,11 +65,11 @@ WorldPlacement Transform::worldPlacement() const {
 
 void Transform::setWorldPlacement(const WorldPlacement& placement) {
     setPosition(placement.position);
-    localRotation_ = placement.rotation - (parent_ ? parent_->rotation() : 0.0f);
+    setLocalRotation(placement.rotation - (parent_ ? parent_->rotation() : 0.0f));
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-    localScale_ = {div(placement.scale.x, ps.x), div(placement.scale.y, ps.y),
-                   div(placement.scale.z, ps.z)};
+    setLocalScale(
+        {div(placement.scale.x, ps.x), div(placement.scale.y, ps.y), div(placement.scale.z, ps.z)});
 }
 
 std::vector<std::shared_ptr<GameObject>>& Transform::siblings() const {
@@ -80,6 +90,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Engine& e = owner_->engine();
     std::shared_ptr<GameObject> self = owner_->shared_from_this();
     std::erase(siblings(), self);
+    invalidateWorld();
     parent_ = parent;
     siblings().push_back(self);
     e.hierarchyChanged();

@@ -31,11 +31,23 @@ public:
     Ref<Transform> ref() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        invalidateWorld();
+    }
     float localRotation() const { return localRotation_; }
-    void setLocalRotation(float degrees) { localRotation_ = degrees; }
+    void setLocalRotation(float degrees) {
+        if (degrees == localRotation_) return;
+        localRotation_ = degrees;
+        invalidateWorld();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        invalidateWorld();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -64,7 +76,7 @@ public:
     bool hasRect() const { return hasRect_; }
     void setHasRect(bool on) { hasRect_ = on; }
     Vec2 anchoredPosition() const { return {localPosition_.x, localPosition_.y}; }
-    void setAnchoredPosition(Vec2 p) { localPosition_ = {p.x, p.y, localPosition_.z}; }
+    void setAnchoredPosition(Vec2 p) { setLocalPosition({p.x, p.y, localPosition_.z}); }
     Vec2 size() const { return size_; }
     void setSize(Vec2 s) { size_ = s; }
 
@@ -77,6 +89,10 @@ private:
 
     // The list this transform is in: its parent's children, or the engine's roots.
     std::vector<std::shared_ptr<GameObject>>& siblings() const;
+    // Forgets the kept local-to-world map of this transform and of everything below it. A kept
+    // map implies kept maps all the way up, so an invalid transform has none kept below it. The
+    // engine and the scene loader set parent_ directly only on transforms not yet read.
+    void invalidateWorld();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -86,6 +102,10 @@ private:
     Vec3 localScale_{1, 1, 1};
     bool hasRect_ = false;
     Vec2 size_{100, 100};
+    // The local-to-world map, kept between changes: frames read it far more often than they
+    // move things.
+    mutable Affine world_;
+    mutable bool worldKept_ = false;
 };
 
 }  // namespace mb
