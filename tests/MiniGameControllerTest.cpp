@@ -3,6 +3,8 @@
 #include "MiniGameFixture.h"
 #include "app/Fader.h"
 #include "host/components/PointerTrigger.h"
+#include "sdk/SimulatedAdNetwork.h"
+#include "services/AdController.h"
 #include "services/AnalyticsEvents.h"
 
 namespace {
@@ -39,6 +41,29 @@ TEST_F(MiniGameTest, TheNumberComesFromTheSceneNameAndTheHalfSizeFromTheCanvas) 
     EXPECT_EQ(slot(1).grayImg->sprite.name, "kind_1");
     EXPECT_EQ(slot(1).fillImgs[1]->sprite.name, "kind_1");
     EXPECT_EQ(slot(1).fillImgs[0]->sprite.name, "");
+}
+
+TEST_F(MiniGameTest, ASceneNameWithoutANumberPlaysWithTheNeutralRulesAndSaysSo) {
+    makeEngine();
+    loadScene(sceneJson({.number = 1}), "MiniGame_one");
+    EXPECT_EQ(game().miniGameIndex, -1);
+    ASSERT_FALSE(engine->diagnostics().lines().empty());
+    EXPECT_NE(engine->diagnostics().lines().back().find("\"MiniGame_one\""), std::string::npos);
+    frames(1);
+    EXPECT_EQ(items().front()->transform().localPosition(), (mb::Vec3{0, 0, 0}));
+}
+
+TEST_F(MiniGameTest, TheBannerIsHiddenWhenAMiniGameStarts) {
+    mb::SimulatedAdNetwork network(mb::AdNetworkConfig{}, 1);
+    mb::AdController::bannerAdUnitId = "0123456789abcdef";
+    network.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
+    network.showBanner(mb::AdController::bannerAdUnitId);
+    load({.number = 4});
+    engine->setAds(&network);
+    ASSERT_TRUE(network.screen().bannerVisible);
+    frames(1);
+    EXPECT_FALSE(network.screen().bannerVisible);
+    engine.reset();  // before the network it points at
 }
 
 TEST_F(MiniGameTest, ItemsAppearInTheirBandAndKeepTheirTapTriggerOnlyWhereTapsCollect) {
