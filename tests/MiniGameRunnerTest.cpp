@@ -97,7 +97,8 @@ TEST_F(MiniGameRunner, BadDragOntoLinesStopTheScript) {
     };
     const Case cases[] = {
         {"drag-onto Hero item", "s:1: usage: drag-onto NAME TAG SECONDS\n"},
-        {"drag-onto Hero item soon", "s:1: drag-onto: \"soon\" is not a number of seconds\n"},
+        {"drag-onto Hero item soon",
+         "s:1: drag-onto: \"soon\" is not a number of seconds (0 to 86400)\n"},
         {"drag-onto Nobody item 1", "s:1: drag-onto: no shown object named \"Nobody\"\n"},
         {"tap-tagged", "s:1: usage: tap-tagged TAG\n"},
     };

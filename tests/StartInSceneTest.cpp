@@ -150,7 +150,8 @@ TEST(StartInSceneProgram, AnUnknownSceneIsOneMessageAndExitCodeTwo) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err,
               "musicbox: --scene: \"Piano_2\" is not one of SplashScreen, MainScene, Piano, "
-              "Instruments, Sounds, Lullabies\n");
+              "Instruments, Sounds, Lullabies, MiniGame_0, MiniGame_1, MiniGame_2, MiniGame_3, "
+              "MiniGame_4, MiniGame_5, MiniGame_6, MiniGame_7\n");
     EXPECT_EQ(run.out, "");
 }
 
