@@ -25,9 +25,22 @@ Affine Transform::localToWorld() const {
     return world_;
 }
 
+const Affine& Transform::worldToLocal() const {
+    if (!inverseKept_ || !worldKept_) {
+        inverse_ = localToWorld().inverse();
+        inverseKept_ = true;
+    }
+    return inverse_;
+}
+
+Affine Transform::worldToParent() const {
+    return parent_ ? parent_->worldToLocal() : Affine{};
+}
+
 void Transform::invalidateWorld() {
     if (!worldKept_) return;
     worldKept_ = false;
+    inverseKept_ = false;
     for (const auto& child : children_) child->transform().invalidateWorld();
 }
 
@@ -36,7 +49,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-    setLocalPosition(parentToWorld().inverse().apply(world));
+    setLocalPosition(worldToParent().apply(world));
 }
 
 float Transform::rotation() const {
@@ -56,7 +69,7 @@ void Transform::translateOwnAxes(Vec3 offset) {
     // Standing still must not wear the position down through the world round trip.
     if (offset == Vec3{}) return;
     const Affine turn = Affine::trs({}, rotation(), {1, 1, 1});
-    setPosition(position() + turn.applyLinear(offset));
+    setLocalPosition(localPosition_ + worldToParent().applyLinear(turn.applyLinear(offset)));
 }
 
 WorldPlacement Transform::worldPlacement() const {

@@ -55,6 +55,8 @@ public:
     Vec3 lossyScale() const;  // world scale, ignoring rotation
     Affine localToWorld() const;
     Affine parentToWorld() const;
+    // World to this transform's parent's space.
+    Affine worldToParent() const;
     WorldPlacement worldPlacement() const;
     // Sets the local values so that the transform stands at that placement under its parent.
     void setWorldPlacement(const WorldPlacement& placement);
@@ -105,7 +107,10 @@ private:
     // The local-to-world map, kept between changes: frames read it far more often than they
     // move things.
     mutable Affine world_;
+    mutable Affine inverse_;
     mutable bool worldKept_ = false;
+    mutable bool inverseKept_ = false;
+    const Affine& worldToLocal() const;
 };
 
 }  // namespace mb
