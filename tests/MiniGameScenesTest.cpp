@@ -63,33 +63,69 @@ TEST_F(MiniGameScenes, EachSceneHoldsWhatItsGameNeeds) {
     }
 }
 
-// The script a child's play amounts to: every game is chosen in the menu, played with taps,
-// drags or the jump control, and finished; once a game is over the taps and drags find nothing
-// and say so, and the game returns to the menu by itself.
-std::string playAllScript() {
-    std::string s = "wait 3\nexpect-scene MainScene\n";
+// How a child plays a mini-game in a script: taps, drags or the jump control, and then the wait
+// for the celebration and the way back to the menu. Once the game is over the taps and drags find
+// nothing and say so.
+std::string playScript(int n) {
+    std::string s;
     auto repeat = [&](const std::string& lines, int times) {
         for (int i = 0; i < times; ++i) s += lines;
     };
-    for (int n = 0; n < 8; ++n) {
-        const std::string scene = "MiniGame_" + std::to_string(n);
-        s += "call Fader Fader ChangeScene " + scene + "\nwait 1.5\nexpect-scene " + scene + "\n";
-        if (n == 0 || n == 5) {
-            repeat("tap-tagged item\nwait 0.4\n", 150);
-        } else if (n == 2) {
-            repeat("click Jump_btn\nwait 1.2\n", 35);
-            s += "wait 40\n";
-        } else {
-            repeat("drag-onto Hero item 0.5\nwait 0.5\n", 150);
-        }
-        s += "wait 8\nexpect-scene MainScene\n";
+    if (n == 0 || n == 5) {
+        repeat("tap-tagged item\nwait 0.4\n", 150);
+    } else if (n == 2) {
+        repeat("click Jump_btn\nwait 1.2\n", 35);
+        s += "wait 40\n";
+    } else {
+        repeat("drag-onto Hero item 0.5\nwait 0.5\n", 150);
     }
-    return s;
+    return s + "wait 8\nexpect-scene MainScene\n";
 }
 
-TEST(MiniGamePlay, EveryGameIsPlayedToItsEndAndWonFromAFreshLaunch) {
+// Where the level events of a mini-game stand in analytics.jsonl after `from`: the start, and
+// the finish line; npos when missing.
+struct LevelLines {
+    std::size_t start = std::string::npos;
+    std::string finish;
+    std::size_t end = std::string::npos;
+};
+LevelLines levelLines(const std::string& events, int n, std::size_t from = 0) {
+    LevelLines out;
+    const std::string name = "\"level_name\":\"minigame_" + std::to_string(n) + "\"";
+    out.start = events.find("{\"event\":\"level_start\",\"params\":{" + name, from);
+    if (out.start == std::string::npos) return out;
+    const std::size_t finish =
+        events.find("{\"event\":\"level_finish\",\"params\":{" + name, out.start);
+    if (finish == std::string::npos) return out;
+    out.end = events.find('\n', finish);
+    out.finish = events.substr(finish, out.end - finish);
+    return out;
+}
+
+TEST(MiniGamePlay, EachGameStartedDirectlyIsPlayedToItsEndAndWon) {
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        TempFolder folder;
+        const ProgramRun run =
+            runMusicBox(folder, playScript(n), "--scene MiniGame_" + std::to_string(n));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const LevelLines level =
+            levelLines(readText(folder.path() / "data" / "analytics.jsonl"), n);
+        ASSERT_NE(level.start, std::string::npos);
+        EXPECT_NE(level.finish.find("\"result\":\"win\""), std::string::npos) << level.finish;
+    }
+}
+
+TEST(MiniGamePlay, EveryGameIsChosenInTheMenuPlayedToItsEndAndWonFromAFreshLaunch) {
+    std::string script = "wait 3\nexpect-scene MainScene\n";
+    for (int n = 0; n < 8; ++n) {
+        const std::string scene = "MiniGame_" + std::to_string(n);
+        // What the menu's mini-games panel asks of the fader.
+        script += "call Fader Fader ChangeScene " + scene + "\nwait 1.5\nexpect-scene " + scene +
+                  "\n" + playScript(n);
+    }
     TempFolder folder;
-    const ProgramRun run = runMusicBox(folder, playAllScript());
+    const ProgramRun run = runMusicBox(folder, script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The runner's only remarks are the taps and drags that found nothing.
     const std::regex remark(R"(.*script\.txt:\d+: (tap-tagged|drag-onto): no object tagged "item" )"
@@ -102,16 +138,11 @@ TEST(MiniGamePlay, EveryGameIsPlayedToItsEndAndWonFromAFreshLaunch) {
     std::size_t from = 0;
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
-        const std::string name = "\"level_name\":\"minigame_" + std::to_string(n) + "\"";
-        const std::size_t start =
-            events.find("{\"event\":\"level_start\",\"params\":{" + name, from);
-        ASSERT_NE(start, std::string::npos) << events;
-        const std::size_t finish =
-            events.find("{\"event\":\"level_finish\",\"params\":{" + name, start);
-        ASSERT_NE(finish, std::string::npos) << events;
-        const std::string line = events.substr(finish, events.find('\n', finish) - finish);
-        EXPECT_NE(line.find("\"result\":\"win\""), std::string::npos) << line;
-        from = finish;
+        const LevelLines level = levelLines(events, n, from);
+        ASSERT_NE(level.start, std::string::npos) << events;
+        ASSERT_NE(level.end, std::string::npos) << events;
+        EXPECT_NE(level.finish.find("\"result\":\"win\""), std::string::npos) << level.finish;
+        from = level.end;
     }
     // The menu opens with the mini-games panel after a mini-game.
     EXPECT_NE(readText(folder.path() / "data" / "settings.json").find("\"MiniGamesPanel\": 1"),
