@@ -51,9 +51,8 @@ int DragableObject::number() const {
 }
 
 Animator* DragableObject::machine() const {
-    const int n = number();
-    if (n < 0 || static_cast<std::size_t>(n) >= animators.size()) return nullptr;
-    return animators[static_cast<std::size_t>(n)].get();
+    const Ref<Animator>* entry = entryFor(animators, number());
+    return entry ? entry->get() : nullptr;
 }
 
 void DragableObject::start() {

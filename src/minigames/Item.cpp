@@ -46,43 +46,39 @@ void Item::update() {
 void Item::DestroyItem() {
     MiniGamesManager* game = MiniGamesManager::instance.get();
     const int number = game ? game->miniGameIndex : -1;
-    const bool numbered = number >= 0;
-    const auto at = static_cast<std::size_t>(number);
+    playCollectSound(number);
+    if (game) fillSlot(*game);
+    if (const Ref<ParticleEmitter>* burst = entryFor(particleEffect, number))
+        if (ParticleEmitter* p = burst->get()) p->play();
+    engine().destroyAfter(gameObject(), kRemovalSeconds);
+}
 
-    if (numbered && at < soundList.size())
-        if (AudioChannel* channel = destroySound.get()) {
-            const std::vector<AudioClip>& clips = soundList[at].audioClips;
-            if (!clips.empty()) {
-                const int pick = engine().random().range(0, static_cast<int>(clips.size()));
-                channel->clip = clips[static_cast<std::size_t>(pick)];
-                channel->play();
-            }
-        }
+void Item::playCollectSound(int number) {
+    const SoundsList* sounds = entryFor(soundList, number);
+    AudioChannel* channel = destroySound.get();
+    if (!sounds || sounds->audioClips.empty() || !channel) return;
+    const int pick = engine().random().range(0, static_cast<int>(sounds->audioClips.size()));
+    channel->clip = sounds->audioClips[static_cast<std::size_t>(pick)];
+    channel->play();
+}
 
+void Item::fillSlot(MiniGamesManager& game) {
     const Transform* first = transform().firstChild();
     const UiImage* image = first ? first->gameObject().getComponent<UiImage>() : nullptr;
-    const std::optional<int> slotNumber =
-        image ? secondPieceNumber(image->sprite.name) : std::nullopt;
-    UiItem* slot = nullptr;
-    if (game && slotNumber && *slotNumber >= 0 &&
-        static_cast<std::size_t>(*slotNumber) < game->itemsUi.size())
-        slot = game->itemsUi[static_cast<std::size_t>(*slotNumber)].get();
-    if (slot) {
-        // Single precision, as the fill amounts are: twelve steps of 1/12 fall just short of 1.
-        for (const Ref<UiImage>& fill : slot->fillImgs)
-            if (UiImage* f = fill.get()) f->setFillAmount(f->fillAmount() + 1.0f / forCollectNeeds);
-        const UiImage* first0 = slot->fillImgs.empty() ? nullptr : slot->fillImgs[0].get();
-        if (first0 && first0->fillAmount() >= 1) {
-            if (GameObject* icon = slot->collectedIcon.get()) icon->setActive(true);
-            auto& kinds = game->itemSprites;
-            if (auto it = std::find(kinds.begin(), kinds.end(), image->sprite); it != kinds.end())
-                kinds.erase(it);
-        }
-    }
-
-    if (numbered && at < particleEffect.size())
-        if (ParticleEmitter* burst = particleEffect[at].get()) burst->play();
-    engine().destroyAfter(gameObject(), kRemovalSeconds);
+    if (!image) return;
+    const std::optional<int> k = secondPieceNumber(image->sprite.name);
+    const Ref<UiItem>* entry = k ? entryFor(game.itemsUi, *k) : nullptr;
+    UiItem* slot = entry ? entry->get() : nullptr;
+    if (!slot) return;
+    // Single precision, as the fill amounts are: twelve steps of 1/12 fall just short of 1.
+    for (const Ref<UiImage>& fill : slot->fillImgs)
+        if (UiImage* f = fill.get()) f->setFillAmount(f->fillAmount() + 1.0f / forCollectNeeds);
+    const UiImage* completion = slot->fillImgs.empty() ? nullptr : slot->fillImgs[0].get();
+    if (!completion || completion->fillAmount() < 1) return;
+    if (GameObject* icon = slot->collectedIcon.get()) icon->setActive(true);
+    auto& kinds = game.itemSprites;
+    if (auto it = std::find(kinds.begin(), kinds.end(), image->sprite); it != kinds.end())
+        kinds.erase(it);
 }
 
 void Item::Collect() {

@@ -9,6 +9,8 @@
 
 namespace mb {
 
+class MiniGamesManager;
+
 // A collectable item, a copy of the mini-game's item template: it drifts in its mini-game's
 // direction and goes away once well past the screen; collected, it plays a sound and a particle
 // burst, fills its slot of the item bar by one step and disappears a quarter second later. The
@@ -36,6 +38,12 @@ public:
     void update() override;
     void dumpState(Data& state) const override;
     std::string validate() const override;
+
+private:
+    void playCollectSound(int miniGameIndex);
+    // One step of the item's slot, found by the number in its sprite's name; a complete slot
+    // shows its icon and its kind is spawned no more.
+    void fillSlot(MiniGamesManager& game);
 };
 
 }  // namespace mb

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/core/Math.h"
 
@@ -49,6 +50,13 @@ struct MiniGameRules {
 
 // The rules of a mini-game number; any number but 0 to 7 gets the neutral defaults.
 const MiniGameRules& rulesFor(int miniGameIndex);
+
+// The entry of a list kept by mini-game number, or nullptr when the list has none for it.
+template <class T>
+const T* entryFor(const std::vector<T>& list, int miniGameIndex) {
+    if (miniGameIndex < 0 || static_cast<std::size_t>(miniGameIndex) >= list.size()) return nullptr;
+    return &list[static_cast<std::size_t>(miniGameIndex)];
+}
 
 // The decimal number in the second "_"-separated piece of a name: 3 for the scene "MiniGame_3",
 // 1 for the sprite "pear_1"; none when that piece is missing or not a number.

@@ -153,9 +153,8 @@ Sequence MiniGamesManager::EndingSequence() {
         if (GameObject* cat = catWithBallons.get()) cat->setActive(true);
     if (r.playsBearParticle)
         if (ParticleEmitter* zzz = bearZZZParticle.get()) zzz->play();
-    if (miniGameIndex >= 0 && static_cast<std::size_t>(miniGameIndex) < lastAnimators.size())
-        if (Animator* last = lastAnimators[static_cast<std::size_t>(miniGameIndex)].get())
-            last->setEnabled(true);
+    if (const Ref<Animator>* entry = entryFor(lastAnimators, miniGameIndex))
+        if (Animator* last = entry->get()) last->setEnabled(true);
     if (DragableObject* hero = dragableObj.get()) {
         if (r.endingMove == EndingMove::ClimbUp) hero->ClimpUpStartUp();
         if (r.endingMove == EndingMove::ReturnFlight) hero->ShipBolos();
