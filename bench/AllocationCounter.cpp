@@ -10,6 +10,13 @@
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> releases{0};
+
+void release(void* p) {
+    if (!p) return;
+    releases.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
 
 void* allocate(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -31,6 +38,11 @@ namespace bench {
 
 std::uint64_t allocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+std::int64_t liveAllocations() {
+    return static_cast<std::int64_t>(allocations.load(std::memory_order_relaxed)) -
+           static_cast<std::int64_t>(releases.load(std::memory_order_relaxed));
 }
 
 }  // namespace bench
@@ -57,26 +69,26 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 }
 
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }

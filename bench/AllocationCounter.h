@@ -8,5 +8,7 @@ namespace bench {
 // replaces the global operator new to count them, so a benchmark can report allocations per
 // iteration.
 std::uint64_t allocationCount();
+// Allocations not released yet.
+std::int64_t liveAllocations();
 
 }  // namespace bench

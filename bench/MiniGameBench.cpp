@@ -1,42 +1,16 @@
-// A frame of a real mini-game, and whether items come and go without memory piling up. The
-// allocation count below covers the whole benchmark program: every operator new and delete goes
-// through it.
+// A frame of a real mini-game, and whether items come and go without memory piling up.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "GameComponents.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
-
-namespace {
-
-std::atomic<long long> gLiveAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = std::malloc(size ? size : 1)) {
-        gLiveAllocations.fetch_add(1, std::memory_order_relaxed);
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    gLiveAllocations.fetch_sub(1, std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -128,7 +102,7 @@ void BM_MiniGameTenThousandSpawns(benchmark::State& state) {
         auto clearedCount = [&] {
             for (const auto& item : g.game->spawner->children()) engine.destroy(*item);
             engine.step();
-            return gLiveAllocations.load();
+            return bench::liveAllocations();
         };
         play(2000);  // long enough for the first items to have drifted off
         const long long before = clearedCount();
