@@ -1,0 +1,90 @@
+// The runner's lines that play a mini-game as a child would: tapping the oldest item on the
+// screen, and dragging the hero onto the nearest one.
+
+#include <algorithm>
+
+#include "host/components/HitBox.h"
+#include "platform/headless/HeadlessRunner.h"
+
+namespace mb {
+
+using Args = std::vector<std::string>;
+
+Vec2 HeadlessRunner::centreOf(const GameObject& o) const {
+    const Transform& t = o.transform();
+    if (underCanvas(o)) {
+        const Box b = worldBox(t, t.hasRect() ? t.size() : Vec2{0, 0}, {});
+        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
+    }
+    const Vec3 s = engine_.worldToScreen(t.position());
+    return {s.x, s.y};
+}
+
+bool HeadlessRunner::onScreen(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(engine_.screenWidth()) &&
+           p.y <= static_cast<float>(engine_.screenHeight());
+}
+
+std::vector<GameObject*> HeadlessRunner::taggedOnScreen(const std::string& tag) const {
+    std::vector<GameObject*> found;
+    engine_.forEachObject([&](GameObject& o) {
+        if (o.compareTag(tag) && o.activeInHierarchy() && !o.destroyPending() &&
+            onScreen(centreOf(o)))
+            found.push_back(&o);
+    });
+    std::sort(found.begin(), found.end(),
+              [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+    return found;
+}
+
+void HeadlessRunner::note(const std::string& text) {
+    errors_ << where_ << text << "\n";
+}
+
+std::string HeadlessRunner::tapTagged(const Args& args) {
+    const std::vector<GameObject*> tagged = taggedOnScreen(args[0]);
+    if (tagged.empty()) {
+        note("tap-tagged: no object tagged \"" + args[0] + "\" on the screen; nothing tapped");
+        return "";
+    }
+    const Vec2 at = centreOf(*tagged.front());
+    if (auto e = frameStep(true, at); !e.empty()) return e;
+    return frameStep(false, at);
+}
+
+std::string HeadlessRunner::dragOnto(const Args& args) {
+    long long steps = 0;
+    if (auto e = framesFor("drag-onto", args[2], steps); !e.empty()) return e;
+    const std::vector<GameObject*> tagged = taggedOnScreen(args[1]);
+    if (tagged.empty()) {
+        note("drag-onto: no object tagged \"" + args[1] + "\" on the screen; nothing dragged");
+        return "";
+    }
+    Vec2 from;
+    if (auto e = centreOf(args[0], from); !e.empty()) return "drag-onto: " + e;
+    // The nearest at the moment of the press; the finger follows it while it moves.
+    GameObject* nearest = nullptr;
+    float best = 0;
+    for (GameObject* o : tagged) {
+        const Vec2 c = centreOf(*o);
+        const float d = (c.x - from.x) * (c.x - from.x) + (c.y - from.y) * (c.y - from.y);
+        if (!nearest || d < best) {
+            nearest = o;
+            best = d;
+        }
+    }
+    const Ref<GameObject> target = nearest->ref();
+    Vec2 to = centreOf(*nearest);
+    if (auto e = frameStep(true, from); !e.empty()) return e;
+    steps = std::max(1LL, steps);
+    for (long long i = 1; i <= steps; ++i) {
+        if (const GameObject* t = target.get(); t && t->activeInHierarchy()) to = centreOf(*t);
+        const float u = static_cast<float>(i) / static_cast<float>(steps);
+        if (auto e = frameStep(true, {from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * u});
+            !e.empty())
+            return e;
+    }
+    return frameStep(false, pointer_);
+}
+
+}  // namespace mb
