@@ -9,6 +9,8 @@
 #include "host/components/HitBox.h"
 #include "host/components/TriggerVolume.h"
 #include "host/components/UiButton.h"
+#include "host/services/JsonData.h"
+#include "menu/TutorialFinger.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
@@ -51,6 +53,13 @@ TEST_F(MiniGameScenes, EachSceneHoldsWhatItsGameNeeds) {
         EXPECT_NE(hero.gameObject().getComponent<mb::TriggerVolume>(), nullptr);
         ASSERT_GT(hero.animators.size(), at);
         EXPECT_TRUE(hero.animators[at]);
+
+        // The idle hint points at the hero; where the hero is not dragged, it only points.
+        const mb::TutorialFinger& hint =
+            *engine->find("TutorialFinger")->getComponent<mb::TutorialFinger>();
+        EXPECT_FALSE(hint.notMiniGame);
+        EXPECT_EQ(hint.movableObjPoint.get(), &hero.transform());
+        EXPECT_EQ(hint.isJiraffeMode, n == 0 || n == 2 || n == 5);
 
         EXPECT_EQ(game.catWithBallons.empty(), n != 5);
         EXPECT_EQ(game.bearZZZParticle.empty(), n != 6);
@@ -117,14 +126,19 @@ TEST(MiniGamePlay, EachGameStartedDirectlyIsPlayedToItsEndAndWon) {
 }
 
 TEST(MiniGamePlay, EveryGameIsChosenInTheMenuPlayedToItsEndAndWonFromAFreshLaunch) {
-    std::string script = "wait 3\nexpect-scene MainScene\n";
+    // The carousel opens on Piano; two turns bring the games to the centre, whose tap opens the
+    // panel. After each game the menu opens with the panel shown, so the next choice is a click.
+    std::string script =
+        "wait 3\nexpect-scene MainScene\n"
+        "press 700 540\nmove 1000 540\nrelease\nwait 0.5\n"
+        "press 700 540\nmove 1000 540\nrelease\nwait 0.5\n"
+        "click Games_btn\nwait 1\n";
     for (int n = 0; n < 8; ++n) {
         const std::string scene = "MiniGame_" + std::to_string(n);
-        // What the menu's mini-games panel asks of the fader.
-        script += "call Fader Fader ChangeScene " + scene + "\nwait 1.5\nexpect-scene " + scene +
-                  "\n" + playScript(n);
+        script += "click " + scene + "\nwait 1.5\nexpect-scene " + scene + "\n" + playScript(n);
     }
     TempFolder folder;
+    script += "dump " + (folder.path() / "menu.json").string() + "\n";
     const ProgramRun run = runMusicBox(folder, script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The runner's only remarks are the taps and drags that found nothing.
@@ -144,9 +158,15 @@ TEST(MiniGamePlay, EveryGameIsChosenInTheMenuPlayedToItsEndAndWonFromAFreshLaunc
         EXPECT_NE(level.finish.find("\"result\":\"win\""), std::string::npos) << level.finish;
         from = level.end;
     }
-    // The menu opens with the mini-games panel after a mini-game.
-    EXPECT_NE(readText(folder.path() / "data" / "settings.json").find("\"MiniGamesPanel\": 1"),
-              std::string::npos);
+    // Back in the menu, with the mini-games panel open.
+    std::string error;
+    const auto dump = mb::parseJson(readText(folder.path() / "menu.json"), error);
+    ASSERT_TRUE(dump) << error;
+    bool panelShown = false;
+    for (const mb::Data& o : dump->find("objects")->asArray())
+        if (o.find("path")->asString() == "Canvas/MiniGamesPanel")
+            panelShown = o.find("shownInHierarchy")->asBool();
+    EXPECT_TRUE(panelShown);
 }
 
 }  // namespace
