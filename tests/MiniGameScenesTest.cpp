@@ -111,6 +111,15 @@ LevelLines levelLines(const std::string& events, int n, std::size_t from = 0) {
     return out;
 }
 
+// The runner's only remarks are the taps and drags that found nothing.
+void expectOnlyNothingFoundRemarks(const std::string& err) {
+    const std::regex remark(R"(.*script\.txt:\d+: (tap-tagged|drag-onto): no object tagged "item" )"
+                            R"(on the screen; nothing (tapped|dragged))");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        ASSERT_TRUE(std::regex_match(line, remark)) << line;
+}
+
 TEST(MiniGamePlay, EachGameStartedDirectlyIsPlayedToItsEndAndWon) {
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
@@ -118,6 +127,7 @@ TEST(MiniGamePlay, EachGameStartedDirectlyIsPlayedToItsEndAndWon) {
         const ProgramRun run =
             runMusicBox(folder, playScript(n), "--scene MiniGame_" + std::to_string(n));
         ASSERT_EQ(run.exitCode, 0) << run.err;
+        expectOnlyNothingFoundRemarks(run.err);
         const LevelLines level =
             levelLines(readText(folder.path() / "data" / "analytics.jsonl"), n);
         ASSERT_NE(level.start, std::string::npos);
@@ -141,12 +151,7 @@ TEST(MiniGamePlay, EveryGameIsChosenInTheMenuPlayedToItsEndAndWonFromAFreshLaunc
     script += "dump " + (folder.path() / "menu.json").string() + "\n";
     const ProgramRun run = runMusicBox(folder, script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // The runner's only remarks are the taps and drags that found nothing.
-    const std::regex remark(R"(.*script\.txt:\d+: (tap-tagged|drag-onto): no object tagged "item" )"
-                            R"(on the screen; nothing (tapped|dragged))");
-    std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);)
-        ASSERT_TRUE(std::regex_match(line, remark)) << line;
+    expectOnlyNothingFoundRemarks(run.err);
 
     const std::string events = readText(folder.path() / "data" / "analytics.jsonl");
     std::size_t from = 0;

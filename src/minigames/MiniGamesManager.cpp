@@ -79,7 +79,10 @@ void MiniGamesManager::start() {
         halfScreenHeigth = rect->size().y * 0.5f;
     }
     SpawnItems();
-    if (AdService* ads = engine().ads()) ads->hideBanner(AdController::bannerAdUnitId);
+    // A mini-game opened straight from the command line may start before the ad controller has
+    // created the banner; there is nothing to hide then.
+    if (AdService* ads = engine().ads(); ads && ads->screen().bannerCreated)
+        ads->hideBanner(AdController::bannerAdUnitId);
 }
 
 bool MiniGamesManager::CheckFillStatus() const {
