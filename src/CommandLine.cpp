@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 #include "platform/headless/HeadlessRunner.h"
 #include "sdk/AdNetworkConfig.h"
@@ -93,10 +94,34 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.get_formatter()->column_width(usageWidth + 4);
 
     app.add_flag("--headless", o.headless,
-                 "run on the headless backend (a virtual clock, scripted input)");
+                 "run on the headless backend (a virtual clock, scripted input); without it the "
+                 "app opens in a window");
     app.add_option("--script", o.script,
-                   "the script to run (without one, or with \"-\": standard input)")
+                   "the script to run (\"-\": standard input); headless, without one the script "
+                   "comes from standard input, in a window the child plays")
         ->type_name("FILE");
+    app.add_flag("--windowed", o.windowed,
+                 "a window instead of full screen, without the child lock (development)");
+    app.add_option_function<std::vector<std::string>>(
+           "--screenshot-at",
+           [&o](const std::vector<std::string>& words) {
+               for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+                   std::string seconds = words[i];
+                   if (!numberIn(0, HeadlessRunner::kMaxSecondsPerLine, "")(seconds).empty())
+                       throw CLI::ValidationError(
+                           "--screenshot-at",
+                           "\"" + words[i] + "\" is not a number of seconds from 0 to 86400");
+                   o.screenshots.emplace_back(std::stod(seconds), words[i + 1]);
+               }
+           },
+           "write what the window shows at S seconds to FILE.png (repeatable)")
+        ->type_name("S FILE.png")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--fast", o.fast,
+                 "a script in a window runs as fast as it draws, not in real time");
+    app.add_flag("--show-fps", o.showFps,
+                 "start with the frame-rate readout, which stays in every scene");
     app.add_option("--data-dir", o.dataDir,
                    "the app's data folder (default $XDG_DATA_HOME/musicbox)")
         ->type_name("DIR");
@@ -105,7 +130,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.add_option("--config", o.configFile,
                    "the build configuration (default: the installed config/musicbox.json)")
         ->type_name("FILE");
-    app.add_option("--seed", o.seed, "seed of the random generator (default 0)")
+    app.add_option("--seed", o.seed,
+                   "seed of the random generator (default: 0 headless, the system's entropy in a "
+                   "window)")
         ->type_name("N")
         ->transform(wholeNumber());
     app.add_option_function<std::string>(
@@ -154,7 +181,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
     }
-    if (!o.headless) return fail("only the headless backend is built so far; run with --headless");
+    // A window's run differs from launch to launch; a headless run repeats.
+    if (!o.headless && app.count("--seed") == 0)
+        o.seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    if (o.headless && (o.windowed || o.fast || !o.screenshots.empty()))
+        return fail("--windowed, --fast and --screenshot-at are for the window, not --headless");
 
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.assetsDir.empty() || o.configFile.empty()) {

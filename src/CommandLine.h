@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/save/DateTime.h"
 
@@ -27,6 +29,11 @@ struct CommandLine {
     double adAutoClose = 0;
     bool offline = false;
     bool devKeys = false;
+    bool showFps = false;
+    // The desktop backend.
+    bool windowed = false;
+    bool fast = false;
+    std::vector<std::pair<double, std::string>> screenshots;  // seconds, file
 };
 
 // Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the

@@ -1,5 +1,6 @@
 #include "GameComponents.h"
 
+#include "app/FPSDisplay.h"
 #include "app/Fader.h"
 #include "app/Player.h"
 #include "app/SceneLoader.h"
@@ -31,6 +32,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<CategoryManager>("CategoryManager");
     r.add<Destroyer>("Destroyer");
     r.add<DragableObject>("DragableObject");
+    r.add<FPSDisplay>("FPSDisplay");
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
     r.add<Item>("Item");

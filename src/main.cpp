@@ -1,8 +1,9 @@
 // The musicbox executable: reads the options, builds the engine with its services and runs a
-// backend. Only the headless backend exists so far.
+// backend: a window (the desktop backend), or the headless runner with --headless.
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,9 @@
 #include "gate/ParentalControl.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "host/services/JsonData.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 #include "sdk/AdNetworkConfig.h"
@@ -37,15 +41,37 @@ std::string openScript(const std::string& path, std::ifstream& in) {
     return "";
 }
 
+// The scene data that holds the frame-rate readout; its object survives every scene load.
+bool addFrameRateReadout(mb::Engine& engine, const std::filesystem::path& assets) {
+    const auto file = assets / "scenes" / "parts" / "FPSDisplay.json";
+    std::string error;
+    const auto data = mb::readJsonFile(file, error);
+    if (!data) {
+        std::cerr << "musicbox: " << file.string() << ": " << error << "\n";
+        return false;
+    }
+    return engine.loadSceneData("FPSDisplay", *data, file.string());
+}
+
+// Where the desktop keeps what it can make again: $XDG_CACHE_HOME/musicbox or ~/.cache/musicbox.
+std::filesystem::path cacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "musicbox";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "musicbox";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     mb::CommandLine options;
     if (auto stop = mb::parseCommandLine(argc, argv, options, std::cout, std::cerr)) return *stop;
 
-    const bool fromStdin = options.script.empty() || options.script == "-";
+    // Headless, no script means standard input; in a window it means the child plays.
+    const bool fromStdin = options.script == "-" || (options.headless && options.script.empty());
     std::ifstream scriptFile;
-    if (!fromStdin) {
+    if (!fromStdin && !options.script.empty()) {
         if (std::string error = openScript(options.script, scriptFile); !error.empty()) {
             std::cerr << "musicbox: " << error << "\n";
             return 2;
@@ -96,8 +122,6 @@ int main(int argc, char** argv) {
         [&advertisingId](double realTime) { advertisingId.pump(realTime); });
     mb::SqliteAnalyticsClient analytics(options.dataDir, engine.log());
     engine.setAnalytics(&analytics);
-    mb::HeadlessUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
-    engine.setUrlOpener(&urlOpener);
 
     const std::vector<std::string>& scenes = engine.sceneList();
     if (!options.scene.empty() && !engine.fatalError() &&
@@ -109,8 +133,30 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    mb::HeadlessRunner runner(engine, std::cerr);
+    if (options.showFps && !addFrameRateReadout(engine, options.assetsDir)) return 1;
+
+    if (options.headless) {
+        mb::HeadlessUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
+        engine.setUrlOpener(&urlOpener);
+        mb::HeadlessRunner runner(engine, std::cerr);
+        engine.start(options.scene);
+        if (fromStdin) return runner.run(std::cin, "<stdin>");
+        return runner.run(scriptFile, options.script);
+    }
+
+    mb::DesktopUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
+    engine.setUrlOpener(&urlOpener);
+    mb::DesktopOptions desktop;
+    desktop.windowed = options.windowed;
+    desktop.paced = !options.fast;
+    desktop.artFile = options.assetsDir / "art" / "sprites.json";
+    desktop.cacheDir = cacheDir();
+    for (const auto& [seconds, file] : options.screenshots)
+        desktop.screenshots.push_back({seconds, file, false, {}});
+    mb::DesktopBackend window(engine, desktop, std::cerr);
+    if (!window.open()) return 1;
     engine.start(options.scene);
-    if (fromStdin) return runner.run(std::cin, "<stdin>");
-    return runner.run(scriptFile, options.script);
+    if (fromStdin) return window.runScript(std::cin, "<stdin>");
+    if (!options.script.empty()) return window.runScript(scriptFile, options.script);
+    return window.play();
 }

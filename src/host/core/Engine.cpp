@@ -397,10 +397,21 @@ void Engine::runUpdates(const std::vector<Component*>& all) {
 
 void Engine::step() {
     if (fatal_) return;
+    ++fixedFrames_;
+    runFrame(options_.fixedStep);
+}
+
+void Engine::step(double realSeconds) {
+    if (fatal_) return;
+    measuredSeconds_ += realSeconds;
+    runFrame(realSeconds);
+}
+
+void Engine::runFrame(double realSeconds) {
     ++time_.frame;
-    time_.realDeltaTime = options_.fixedStep;
-    time_.realTime = static_cast<double>(time_.frame) * options_.fixedStep;
-    time_.deltaTime = options_.fixedStep * time_.timeScale;
+    time_.realDeltaTime = realSeconds;
+    time_.realTime = static_cast<double>(fixedFrames_) * options_.fixedStep + measuredSeconds_;
+    time_.deltaTime = realSeconds * time_.timeScale;
     time_.time += time_.deltaTime;
 
     input_.beginFrame();

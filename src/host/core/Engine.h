@@ -81,6 +81,9 @@ public:
     //  12. a due scene load swaps the scene;
     //  13. frame-boundary services (ad callbacks and the like) deliver what is due.
     void step();
+    // Runs one frame that lasted that many real seconds (a backend on the real clock); the
+    // fixed step does not apply to it.
+    void step(double realSeconds);
     // The app-quit moment.
     void quit();
     const GameTime& time() const { return time_; }
@@ -210,6 +213,7 @@ private:
     std::shared_ptr<GameObject> cloneTree(
         const GameObject& from, Remap& remap,
         std::vector<std::pair<const Component*, Component*>>& pairs);
+    void runFrame(double realSeconds);
     void collectComponents(std::vector<Component*>& out) const;
     void awakeTree(GameObject& object);
     void layoutCanvases();
@@ -246,6 +250,10 @@ private:
     std::optional<DateTime> clockStart_;
     std::chrono::system_clock::time_point systemStart_ = std::chrono::system_clock::now();
     std::optional<std::string> fatal_;
+    // Real time is the fixed frames' count times the fixed step (exact on the virtual clock)
+    // plus the seconds of frames of measured length.
+    std::uint64_t fixedFrames_ = 0;
+    double measuredSeconds_ = 0;
 
     std::vector<std::string> sceneList_;
     std::string servicesPart_;

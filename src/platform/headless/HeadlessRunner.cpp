@@ -129,6 +129,23 @@ const UiText* shownText(const GameObject& button) {
 
 }  // namespace
 
+Data dumpOverlay(const Overlay& overlay) {
+    static const char* const kAnchors[] = {"upper left", "upper centre", "upper right",
+                                           "middle centre"};
+    Data::Array labels;
+    for (const OverlayLabel& l : overlay.labels()) {
+        const ScreenRect& r = l.rect;
+        const Rgba8& c = l.style.color;
+        labels.emplace_back(Data::Object{
+            {"text", Data(l.text)},
+            {"rect", Data(Data::Array{Data(r.x), Data(r.y), Data(r.width), Data(r.height)})},
+            {"fontSize", Data(l.style.fontSize)},
+            {"color", Data(Data::Array{Data(c.r), Data(c.g), Data(c.b), Data(c.a)})},
+            {"alignment", Data(kAnchors[static_cast<int>(l.style.alignment)])}});
+    }
+    return labels;
+}
+
 std::string RunnerCommand::name() const {
     return usage.substr(0, usage.find(' '));
 }
@@ -221,6 +238,10 @@ bool HeadlessRunner::advance(long long frames) {
     for (long long i = 0; i < frames; ++i) {
         engine_.step();
         if (engine_.fatalError()) return false;
+        if (frameHook_ && !frameHook_()) {
+            stopped_ = true;
+            return false;
+        }
     }
     return true;
 }
@@ -346,8 +367,10 @@ std::string HeadlessRunner::expectLog(const Args& args) {
 }
 
 std::string HeadlessRunner::dump(const Args& args) {
+    Data scene = engine_.dumpScene();
+    scene.set("overlay", dumpOverlay(engine_.lastOverlay()));
     std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
-    out << toJson(engine_.dumpScene(), 2) << "\n";
+    out << toJson(scene, 2) << "\n";
     if (!out) return "dump: cannot write \"" + args[0] + "\"";
     return "";
 }
@@ -437,7 +460,7 @@ int HeadlessRunner::run(std::istream& script, const std::string& scriptName) {
     std::string line;
     int number = 0;
     const auto where = [&] { return scriptName + ":" + std::to_string(number) + ": "; };
-    while (!quit_) {
+    while (!quit_ && !stopped_) {
         const LineRead read = readLine(script, line);
         if (read == LineRead::End) break;
         ++number;
@@ -451,6 +474,7 @@ int HeadlessRunner::run(std::istream& script, const std::string& scriptName) {
         where_ = where();
         const std::uint64_t frameBefore = engine_.time().frame;
         const std::string error = execute(words);
+        if (stopped_ && !engine_.fatalError()) break;
         if (engine_.fatalError()) {
             // A failure the line raised itself, without running a frame (a `call`), is the
             // script's; one raised by a frame names its own source.

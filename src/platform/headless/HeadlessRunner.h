@@ -13,6 +13,10 @@ namespace mb {
 
 class HeadlessRunner;
 
+// The labels the overlay drew in the last frame, as the dump writes them: text, rectangle
+// [x, y, width, height] in pixels from the top left, font size, colour [r, g, b, a], alignment.
+Data dumpOverlay(const Overlay& overlay);
+
 // A script command. Its usage line names the command and its words: a word in brackets may be
 // left out, and a last word ending in "..." takes the rest of the line ("expect-log LINE...").
 // The runner checks the number of words against it before the handler runs.
@@ -49,8 +53,12 @@ public:
     int run(std::istream& script, const std::string& scriptName);
 
     Engine& engine() const { return engine_; }
-    // Runs that many frames; false if the engine stopped on an error.
+    // Runs that many frames; false if the engine stopped on an error or the frame hook stopped
+    // the run.
     bool advance(long long frames);
+    // Called after every frame the script runs (a window draws it); returning false ends the
+    // script there as `quit` would.
+    void setFrameHook(std::function<bool()> hook) { frameHook_ = std::move(hook); }
 
 private:
     std::string execute(const std::vector<std::string>& words);
@@ -92,6 +100,8 @@ private:
     bool down_ = false;
     bool quit_ = false;
     std::string where_;  // "script:line: " of the line being run
+    bool stopped_ = false;  // the frame hook ended the run
+    std::function<bool()> frameHook_;
 };
 
 }  // namespace mb

@@ -1,0 +1,262 @@
+#include "platform/desktop/SceneDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/components/Animator.h"
+#include "host/components/Camera.h"
+#include "host/components/Canvas.h"
+#include "host/components/HitBox.h"
+#include "host/components/ParticleEmitter.h"
+#include "host/components/SpriteRenderer.h"
+#include "host/components/UiImage.h"
+#include "host/components/UiText.h"
+#include "host/core/Engine.h"
+#include "host/device/AdService.h"
+#include "platform/desktop/ArtCatalogue.h"
+#include "platform/desktop/Motion.h"
+
+namespace mb {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The main camera's view: world points to logical screen pixels from the top left.
+struct View {
+    float height;
+    float pixelsPerUnit;
+    const Engine& engine;
+
+    explicit View(const Engine& e)
+        : height(static_cast<float>(e.screenHeight())),
+          pixelsPerUnit(height / (2 * (e.mainCamera() ? e.mainCamera()->orthographicSize : 5.0f))),
+          engine(e) {}
+    Vec2 toScreen(Vec3 world) const {
+        const Vec3 s = engine.worldToScreen(world);
+        return {s.x, height - s.y};
+    }
+};
+
+// The animator that moves an object's picture: its own, or the nearest one above it.
+Look lookFor(const GameObject& o) {
+    for (const GameObject* g = &o; g;
+         g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+        if (const Animator* a = g->getComponent<Animator>()) return lookOf(*a);
+    return {};
+}
+
+void apply(const Look& look, DrawItem& item) {
+    item.centreY -= look.lift * item.height;
+    item.scale *= look.scale;
+    item.rotation += look.rotation;
+    item.alpha *= look.alpha;
+}
+
+// The box of a UI object's rectangle in logical pixels from the top left.
+void placeUi(const GameObject& o, float screenHeight, DrawItem& item) {
+    const Transform& t = o.transform();
+    const Box b = worldBox(t, t.hasRect() ? t.size() : Vec2{0, 0}, {});
+    item.centreX = (b.minX + b.maxX) / 2;
+    item.centreY = screenHeight - (b.minY + b.maxY) / 2;
+    item.width = b.maxX - b.minX;
+    item.height = b.maxY - b.minY;
+    item.rotation = -t.rotation();
+}
+
+float fraction(float v) {
+    return v - std::floor(v);
+}
+
+}  // namespace
+
+ScreenRect SceneDrawing::interstitialCloseButton(int screenWidth) {
+    return {static_cast<float>(screenWidth) - 170, 30, 140, 140};
+}
+
+const Picture* SceneDrawing::pictureOf(const std::string& sprite) {
+    if (const Picture* p = art_.find(sprite)) return p;
+    if (std::find(reported_.begin(), reported_.end(), sprite) == reported_.end()) {
+        reported_.push_back(sprite);
+        unknown_.push_back(sprite);
+    }
+    return &ArtCatalogue::placeholder();
+}
+
+std::vector<std::string> SceneDrawing::takeUnknownSprites() {
+    return std::exchange(unknown_, {});
+}
+
+void SceneDrawing::addWorldSprite(const Engine& engine, const GameObject& o) {
+    const SpriteRenderer* r = o.getComponent<SpriteRenderer>();
+    if (!r || !r->enabled() || r->sprite.empty()) return;
+    const View view(engine);
+    const Transform& t = o.transform();
+    DrawItem item;
+    item.sprite = r->sprite.name;
+    item.picture = pictureOf(item.sprite);
+    const Vec2 at = view.toScreen(t.position());
+    const Vec3 scale = t.lossyScale();
+    item.centreX = at.x;
+    item.centreY = at.y;
+    item.width = item.picture->worldSize.x * std::fabs(scale.x) * view.pixelsPerUnit;
+    item.height = item.picture->worldSize.y * std::fabs(scale.y) * view.pixelsPerUnit;
+    item.flipX = scale.x < 0;
+    item.rotation = -t.rotation();
+    item.object = &o;
+    apply(lookFor(o), item);
+    world_.push_back({r->sortingOrder, t.position().z, world_.size(), std::move(item)});
+}
+
+void SceneDrawing::addUi(const GameObject& o, int canvasOrder) {
+    if (const UiImage* image = o.getComponent<UiImage>();
+        image && image->enabled() && !image->sprite.empty()) {
+        DrawItem item;
+        item.sprite = image->sprite.name;
+        item.picture = pictureOf(item.sprite);
+        item.fill = image->fillAmount();
+        item.object = &o;
+        placeUi(o, screenHeight_, item);
+        apply(lookFor(o), item);
+        ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
+    }
+    if (const UiText* text = o.getComponent<UiText>();
+        text && text->enabled() && !text->text.empty()) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Text;
+        item.text = text->text;
+        item.fontSize = static_cast<int>(
+            std::lround(static_cast<float>(text->fontSize) * o.transform().lossyScale().y));
+        item.wrap = true;
+        item.object = &o;
+        placeUi(o, screenHeight_, item);
+        apply(lookFor(o), item);
+        ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
+    }
+}
+
+void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool ui,
+                               int canvasOrder) {
+    const ParticleEmitter* e = o.getComponent<ParticleEmitter>();
+    if (!e || !e->enabled() || !e->isPlaying()) return;
+    static const Rgba8 kColours[] = {
+        {255, 215, 64, 255}, {255, 128, 171, 255}, {128, 222, 234, 255}, {255, 255, 255, 255}};
+    Vec2 at;
+    float size = 0;
+    if (ui) {
+        DrawItem box;
+        placeUi(o, screenHeight_, box);
+        at = {box.centreX, box.centreY};
+        size = 70 * o.transform().lossyScale().y;
+    } else {
+        const View view(engine);
+        at = view.toScreen(o.transform().position());
+        size = 0.7f * view.pixelsPerUnit;
+    }
+    // Five stars drift outwards and fade, each at its own point of a short cycle; the object's
+    // id keeps neighbouring emitters out of step.
+    const float seed = static_cast<float>(o.id() % 97) * 0.37f;
+    for (int i = 0; i < 5; ++i) {
+        const float life = fraction(static_cast<float>(time_) * 1.6f + seed + 0.2f * i);
+        const float angle = 2 * kPi * (0.2f * i + 0.07f * seed) + 0.8f * life;
+        DrawItem star;
+        star.kind = DrawItem::Kind::Sparkle;
+        star.centreX = at.x + std::cos(angle) * size * (0.3f + 0.9f * life);
+        star.centreY = at.y - std::sin(angle) * size * (0.3f + 0.9f * life);
+        star.width = star.height = size * (0.55f - 0.25f * life);
+        star.rotation = 180 * life + 40 * i;
+        star.alpha = 1 - life * life;
+        star.color = kColours[(i + static_cast<int>(seed)) % 4];
+        star.object = &o;
+        if (ui)
+            ui_.push_back({canvasOrder, 0, ui_.size(), std::move(star)});
+        else
+            sparkles_.push_back({0, 0, sparkles_.size(), std::move(star)});
+    }
+}
+
+void SceneDrawing::addObject(const Engine& engine, const GameObject& o) {
+    const Canvas* canvas = o.getComponentInParent<Canvas>();
+    if (canvas) {
+        addUi(o, canvas->sortingOrder);
+        addSparkles(engine, o, true, canvas->sortingOrder);
+    } else {
+        addWorldSprite(engine, o);
+        addSparkles(engine, o, false, 0);
+    }
+}
+
+void SceneDrawing::addAds(const Engine& engine) {
+    const AdService* ads = engine.ads();
+    if (!ads) return;
+    const AdScreenState& s = ads->screen();
+    const float w = static_cast<float>(engine.screenWidth());
+    const auto add = [this](const std::string& sprite, float cx, float cy, float width,
+                            float height) {
+        DrawItem item;
+        item.sprite = sprite;
+        item.picture = pictureOf(sprite);
+        item.centreX = cx;
+        item.centreY = cy;
+        item.width = width;
+        item.height = height;
+        items_.push_back(std::move(item));
+    };
+    if (s.bannerCreated && s.bannerVisible && s.bannerLoaded)
+        add("ad_banner", w / 2, screenHeight_ - 65, 960, 130);
+    if (s.interstitialShowing) {
+        add("ad_interstitial", w / 2, screenHeight_ / 2, w, screenHeight_);
+        const ScreenRect c = interstitialCloseButton(engine.screenWidth());
+        add("ad_close", c.x + c.width / 2, c.y + c.height / 2, c.width, c.height);
+    }
+}
+
+const std::vector<DrawItem>& SceneDrawing::build(const Engine& engine, const std::string& hint) {
+    items_.clear();
+    world_.clear();
+    sparkles_.clear();
+    ui_.clear();
+    time_ = engine.time().time;
+    screenHeight_ = static_cast<float>(engine.screenHeight());
+    engine.forEachObject([&](GameObject& o) {
+        if (o.activeInHierarchy()) addObject(engine, o);
+    });
+
+    std::stable_sort(world_.begin(), world_.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.depth > b.depth;
+    });
+    std::stable_sort(ui_.begin(), ui_.end(),
+                     [](const Sorted& a, const Sorted& b) { return a.order < b.order; });
+    for (auto* list : {&world_, &sparkles_, &ui_})
+        for (Sorted& s : *list) items_.push_back(std::move(s.item));
+    addAds(engine);
+
+    for (const OverlayLabel& l : engine.lastOverlay().labels()) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Text;
+        item.text = l.text;
+        item.fontSize = l.style.fontSize;
+        item.color = l.style.color;
+        item.anchor = l.style.alignment;
+        item.centreX = l.rect.x + l.rect.width / 2;
+        item.centreY = l.rect.y + l.rect.height / 2;
+        item.width = l.rect.width;
+        item.height = l.rect.height;
+        items_.push_back(std::move(item));
+    }
+    if (!hint.empty()) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Text;
+        item.text = hint;
+        item.fontSize = 30;
+        item.centreX = static_cast<float>(engine.screenWidth()) / 2;
+        item.centreY = screenHeight_ - 40;
+        item.width = static_cast<float>(engine.screenWidth());
+        item.height = 50;
+        items_.push_back(std::move(item));
+    }
+    return items_;
+}
+
+}  // namespace mb
