@@ -105,6 +105,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.add_option_function<std::vector<std::string>>(
            "--screenshot-at",
            [&o](const std::vector<std::string>& words) {
+               if (words.size() % 2 != 0)
+                   throw CLI::ValidationError("--screenshot-at",
+                                              "expected S FILE.png, the seconds and the file");
                for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
                    std::string seconds = words[i];
                    if (!numberIn(0, HeadlessRunner::kMaxSecondsPerLine, "")(seconds).empty())

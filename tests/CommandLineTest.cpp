@@ -90,7 +90,14 @@ TEST(CommandLine, BadOptionsStopWithOneMessageAndExitCodeTwo) {
         std::string message;
     };
     const Case cases[] = {
-        {{}, "only the headless backend is built so far; run with --headless"},
+        {{"--headless", "--windowed"},
+         "--windowed, --fast and --screenshot-at are for the window, not --headless"},
+        {{"--headless", "--screenshot-at", "1", "a.png"},
+         "--windowed, --fast and --screenshot-at are for the window, not --headless"},
+        {{"--screenshot-at", "soon", "a.png"},
+         "--screenshot-at: \"soon\" is not a number of seconds from 0 to 86400"},
+        {{"--screenshot-at", "1"},
+         "--screenshot-at: expected S FILE.png, the seconds and the file"},
         {{"--headless", "--fps", "nan"}, "--fps: \"nan\" is not a finite number"},
         {{"--headless", "--fps", "inf"}, "--fps: \"inf\" is not a finite number"},
         {{"--headless", "--fps", "0.5"}, "--fps: \"0.5\" is not a frame rate from 1 to 1000"},
@@ -125,13 +132,31 @@ TEST(CommandLine, BadOptionsStopWithOneMessageAndExitCodeTwo) {
     }
 }
 
+TEST(CommandLine, TheWindowsOptionsAndItsSeedFromTheSystemsEntropy) {
+    const Parsed p = parse({"--windowed", "--fast", "--show-fps", "--screenshot-at", "1.5", "a.png",
+                            "--screenshot-at", "4", "b.png"});
+    ASSERT_FALSE(p.stop) << p.err;
+    EXPECT_TRUE(p.options.windowed);
+    EXPECT_TRUE(p.options.fast);
+    EXPECT_TRUE(p.options.showFps);
+    const std::vector<std::pair<double, std::string>> shots = {{1.5, "a.png"}, {4, "b.png"}};
+    EXPECT_EQ(p.options.screenshots, shots);
+
+    // Two launches in a window draw different seeds (a chance of one in 2^64 to fail); a given
+    // seed is kept, and a headless run stays at 0.
+    EXPECT_NE(parse({}).options.seed, parse({}).options.seed);
+    EXPECT_EQ(parse({"--seed", "7"}).options.seed, 7u);
+    EXPECT_EQ(parse({"--headless"}).options.seed, 0u);
+}
+
 TEST(CommandLine, HelpListsTheOptionsAndEveryScriptCommand) {
     const Parsed p = parse({"--help"});
     EXPECT_EQ(p.stop, 0);
     EXPECT_EQ(p.err, "");
     for (const char* option : {"--headless", "--script FILE", "--data-dir DIR", "--assets DIR",
                                "--config FILE", "--seed N", "--now YYYY-MM-DDTHH:MM:SS", "--fps N",
-                               "--ads MODE", "--ad-autoclose S", "--offline", "--dev-keys"})
+                               "--ads MODE", "--ad-autoclose S", "--offline", "--dev-keys",
+                               "--windowed", "--screenshot-at S FILE.png", "--fast", "--show-fps"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
     for (const mb::RunnerCommand& c : mb::HeadlessRunner::builtInCommands()) {
         const auto at = p.out.find("\n  " + c.usage + " ");

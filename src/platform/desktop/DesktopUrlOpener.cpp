@@ -53,3 +53,15 @@ void DesktopUrlOpener::reap() {
 }
 
 }  // namespace mb
+
+namespace mb {
+
+void DesktopUrlOpener::waitForAll() {
+    for (pid_t pid : running_) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    running_.clear();
+}
+
+}  // namespace mb

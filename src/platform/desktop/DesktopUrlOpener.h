@@ -25,6 +25,8 @@ public:
     bool open(const std::string& address) override;
     // Collects openers that have finished, so that none lingers as a zombie.
     void reap();
+    // Waits until every opener started has finished (tests).
+    void waitForAll();
 
 private:
     std::string base_;

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "host/services/JsonData.h"
+#include "platform/desktop/ArtCatalogue.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
+
+// A key whose values are sprite names: "sprite", or one ending in "Sprite(s)" ("itemSprites").
+bool namesSprites(const std::string& key) {
+    const auto endsWith = [&](const std::string& end) {
+        return key.size() >= end.size() &&
+               key.compare(key.size() - end.size(), end.size(), end) == 0;
+    };
+    return key == "sprite" || key == "sprites" || endsWith("Sprite") || endsWith("Sprites");
+}
+
+void collectNames(const mb::Data& d, std::set<std::string>& out) {
+    if (d.isString() && !d.asString().empty()) out.insert(d.asString());
+    if (d.isArray())
+        for (const mb::Data& e : d.asArray()) collectNames(e, out);
+    if (d.isObject())
+        for (const auto& [k, v] : d.asObject()) collectNames(v, out);
+}
+
+void collectSprites(const mb::Data& d, std::set<std::string>& out) {
+    if (d.isArray())
+        for (const mb::Data& e : d.asArray()) collectSprites(e, out);
+    if (!d.isObject()) return;
+    for (const auto& [key, value] : d.asObject()) {
+        if (namesSprites(key))
+            collectNames(value, out);
+        else
+            collectSprites(value, out);
+    }
+}
+
+mb::ArtCatalogue projectCatalogue() {
+    std::string error;
+    auto catalogue = mb::ArtCatalogue::load(kAssets / "art" / "sprites.json", error);
+    if (!catalogue) throw std::runtime_error(error);
+    return *catalogue;
+}
+
+TEST(ArtCatalogue, EverySpriteNameInEverySceneHasAPicture) {
+    const mb::ArtCatalogue art = projectCatalogue();
+    std::set<std::string> names;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssets / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        std::string error;
+        const auto data = mb::readJsonFile(entry.path(), error);
+        ASSERT_TRUE(data) << error;
+        collectSprites(*data, names);
+        ++files;
+    }
+    EXPECT_GT(files, 5);
+    EXPECT_GT(names.size(), 10u);
+    for (const std::string& name : names)
+        EXPECT_TRUE(art.find(name)) << "no picture for the sprite \"" << name << "\"";
+    // The ad network's placeholders are the backend's own.
+    for (const char* own : {"ad_banner", "ad_interstitial", "ad_close"})
+        EXPECT_TRUE(art.find(own)) << own;
+}
+
+TEST(ArtCatalogue, ReadsEmojiAndShapes) {
+    std::string error;
+    const auto data = mb::parseJson(R"({"sprites": {
+        "bear": "1F43B",
+        "cat": {"size": [3, 2], "emoji": "1F431"},
+        "sky": {"layers": [{"gradient": ["#102030", "#405060FF"]},
+                           {"rect": "#FF000080", "box": [0.1, 0.2, 0.3, 0.4], "round": 0.25},
+                           {"ellipse": "#00FF00", "alpha": 0.5},
+                           {"emoji": "1F9D1-200D-1F680"}]}}})",
+                                    error);
+    ASSERT_TRUE(data) << error;
+    const auto art = mb::ArtCatalogue::fromData(*data, "sprites.json", error);
+    ASSERT_TRUE(art) << error;
+    ASSERT_TRUE(art->find("bear"));
+    EXPECT_EQ(art->find("bear")->layers.at(0).emoji, "\xF0\x9F\x90\xBB");
+    EXPECT_EQ(art->find("bear")->worldSize.x, 2.5f);
+    EXPECT_EQ(art->find("cat")->worldSize.x, 3);
+    const auto& sky = art->find("sky")->layers;
+    ASSERT_EQ(sky.size(), 4u);
+    EXPECT_EQ(sky[0].kind, mb::PictureLayer::Kind::Gradient);
+    EXPECT_EQ(sky[0].color, (mb::Rgba8{0x10, 0x20, 0x30, 255}));
+    EXPECT_EQ(sky[0].color2, (mb::Rgba8{0x40, 0x50, 0x60, 255}));
+    EXPECT_EQ(sky[1].color.a, 0x80);
+    EXPECT_EQ(sky[1].box.height, 0.4f);
+    EXPECT_EQ(sky[1].round, 0.25f);
+    EXPECT_EQ(sky[2].alpha, 0.5f);
+    EXPECT_EQ(sky[3].emoji, "\xF0\x9F\xA7\x91\xE2\x80\x8D\xF0\x9F\x9A\x80");
+    EXPECT_EQ(art->find("dragon"), nullptr);
+}
+
+TEST(ArtCatalogue, ABrokenEntryNamesTheFileTheSpriteAndTheField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"pictures": {}})", "sprites.json: expected {\"sprites\": {name: picture}}"},
+        {R"({"sprites": {"bear": "bear"}})",
+         "sprites.json: sprites: bear: emoji: expected hexadecimal code points such as \"1F43B\""},
+        {R"({"sprites": {"bear": "D800"}})",
+         "sprites.json: sprites: bear: emoji: expected hexadecimal code points such as \"1F43B\""},
+        {R"({"sprites": {"sky": {"layers": [{"fill": "blue"}]}}})",
+         "sprites.json: sprites: sky: layers[0].fill: expected a colour \"#RRGGBB\" or "
+         "\"#RRGGBBAA\""},
+        {R"({"sprites": {"sky": {"layers": [{"fill": "#000000", "box": [0, 0, 1]}]}}})",
+         "sprites.json: sprites: sky: layers[0].box: expected [x, y, width, height] in fractions "
+         "of the picture"},
+        {R"({"sprites": {"sky": {"layers": [{"fill": "#000000", "emoji": "1F43B"}]}}})",
+         "sprites.json: sprites: sky: layers[0]: one of fill, gradient, rect, ellipse or emoji"},
+        {R"({"sprites": {"sky": {"layers": [{"glow": "#000000"}]}}})",
+         "sprites.json: sprites: sky: layers[0]: expected one of fill, gradient, rect, ellipse or "
+         "emoji"},
+        {R"({"sprites": {"sky": {"size": [0, 1], "emoji": "1F43B"}}})",
+         "sprites.json: sprites: sky: size: expected a width and height above 0"},
+        {R"({"sprites": {"sky": {"size": [1, 1]}}})",
+         "sprites.json: sprites: sky: expected \"layers\" or \"emoji\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto data = mb::parseJson(c.json, error);
+        ASSERT_TRUE(data) << c.json;
+        EXPECT_FALSE(mb::ArtCatalogue::fromData(*data, "sprites.json", error)) << c.json;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(ArtCatalogue, CodePointsAndColoursReadStrictly) {
+    EXPECT_EQ(mb::utf8FromCodePoints("41"), "A");
+    EXPECT_EQ(mb::utf8FromCodePoints("2B50"), "\xE2\xAD\x90");
+    EXPECT_EQ(mb::utf8FromCodePoints("1F408 200D 2B1B"),
+              "\xF0\x9F\x90\x88\xE2\x80\x8D\xE2\xAC\x9B");
+    for (const char* bad : {"", "-", "G1", "110000", "0", "DFFF"})
+        EXPECT_FALSE(mb::utf8FromCodePoints(bad)) << bad;
+    EXPECT_EQ(mb::parseColor("#0A0b0C"), (mb::Rgba8{10, 11, 12, 255}));
+    for (const char* bad : {"", "#12345", "#1234567", "123456", "#12345G", "#+12345"})
+        EXPECT_FALSE(mb::parseColor(bad)) << bad;
+}
+
+}  // namespace

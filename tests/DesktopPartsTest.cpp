@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TempFolder.h"
+#include "host/services/Log.h"
+#include "platform/desktop/ChildLock.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/Motion.h"
+
+namespace {
+
+constexpr int kEscape = 41;
+constexpr int kA = 4, kB = 5;
+
+TEST(ChildLock, EscapeHeldAloneForThreeSecondsCompletesTheHold) {
+    mb::ChildLock lock(true, kEscape);
+    EXPECT_FALSE(lock.allowsClose());
+    lock.keyDown(kEscape, 10);
+    EXPECT_FALSE(lock.holdComplete(12.99));
+    lock.keyDown(kEscape, 11);  // the key's own repeat does not restart the hold
+    EXPECT_TRUE(lock.holdComplete(13));
+    EXPECT_DOUBLE_EQ(lock.heldFor(13.5), 3.5);
+}
+
+TEST(ChildLock, AnotherKeyOrLettingGoStartsTheHoldAgain) {
+    struct Case {
+        const char* what;
+        void (*act)(mb::ChildLock&);
+        double completeAt;  // seconds: when the hold is complete, or 0 for never
+    };
+    const Case cases[] = {
+        // Escape goes down at 0; something happens at 1.
+        {"a child leans on more keys", [](mb::ChildLock& l) { l.keyDown(kA, 1); }, 0},
+        {"the other key is let go again",
+         [](mb::ChildLock& l) {
+             l.keyDown(kA, 1);
+             l.keyUp(kA, 1.5);
+         },
+         4.5},
+        {"Escape is let go", [](mb::ChildLock& l) { l.keyUp(kEscape, 1); }, 0},
+        {"Escape is pressed again",
+         [](mb::ChildLock& l) {
+             l.keyUp(kEscape, 1);
+             l.keyDown(kEscape, 2);
+         },
+         5},
+        {"the window loses the keyboard", [](mb::ChildLock& l) { l.releaseAll(); }, 0},
+        {"a key that was never down goes up", [](mb::ChildLock& l) { l.keyUp(kB, 1); }, 3},
+    };
+    for (const Case& c : cases) {
+        mb::ChildLock lock(true, kEscape);
+        lock.keyDown(kEscape, 0);
+        c.act(lock);
+        if (c.completeAt == 0) {
+            EXPECT_FALSE(lock.holdComplete(100)) << c.what;
+        } else {
+            EXPECT_FALSE(lock.holdComplete(c.completeAt - 0.01)) << c.what;
+            EXPECT_TRUE(lock.holdComplete(c.completeAt)) << c.what;
+        }
+    }
+}
+
+TEST(ChildLock, WithoutTheLockTheWindowCloses) {
+    EXPECT_TRUE(mb::ChildLock(false, kEscape).allowsClose());
+    mb::SilentSounds silence;
+    EXPECT_EQ(silence.playLeaveTune(), 0);
+}
+
+TEST(Letterbox, FitsTheScreenEvenlyAndMapsThePointer) {
+    struct Case {
+        int w, h;
+        float scale, offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1, 0, 0},
+        {1280, 720, 2.0f / 3, 0, 0},
+        {1000, 750, 1000.0f / 1920, 0, (750 - 562.5f) / 2},  // 4:3: bars above and below
+        {2560, 1080, 1, 320, 0},                             // wide: bars at the sides
+    };
+    for (const Case& c : cases) {
+        const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, c.w, c.h);
+        EXPECT_FLOAT_EQ(box.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offsetX, c.offsetX, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.offsetY, c.offsetY, 1e-3) << c.w << "x" << c.h;
+        // The centre of the window is the centre of the host's screen, from either corner.
+        const mb::Vec2 centre = box.toPointer({c.w / 2.0f, c.h / 2.0f});
+        EXPECT_NEAR(centre.x, 960, 1e-3);
+        EXPECT_NEAR(centre.y, 540, 1e-3);
+        const mb::Vec2 corner = box.toWindow({0, 1080});
+        EXPECT_NEAR(corner.x, c.offsetX, 1e-3);
+        EXPECT_NEAR(corner.y, c.h - c.offsetY, 1e-3);
+        EXPECT_NEAR(box.toPointer(corner).y, 0, 1e-3) << "the bottom left is the pointer's origin";
+    }
+}
+
+TEST(DesktopUrlOpener, OnlyPagesUnderTheStoreBaseAddress) {
+    const std::string base = "https://store.example";
+    struct Case {
+        std::string address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://store.example/store/apps/details?id=com.musicbox.toddlers", true},
+        {"https://store.example/", true},
+        {"https://store.example", false},
+        {"http://store.example/store/apps/details?id=x", false},
+        {"https://store.example.net/store", false},
+        {"https://store.example@evil.example/", false},
+        {"https://evil.example/https://store.example/", false},
+        {"https://store.example/a b", false},
+        {"https://store.example/a\nb", false},
+        {"https://store.example/\xC3\xA9", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mb::DesktopUrlOpener::isUnderStoreBase(c.address, base), c.allowed) << c.address;
+    EXPECT_FALSE(mb::DesktopUrlOpener::isUnderStoreBase("http://x/y", "http://x"))
+        << "a base that is not https opens nothing";
+}
+
+TEST(DesktopUrlOpener, HandsTheAddressAsOneArgumentWithoutAShell) {
+    TempFolder folder;
+    const auto record = folder.path() / "args.txt";
+    // A stand-in for xdg-open that writes how many arguments it got and each one on a line.
+    const auto opener = folder.write(
+        "opener", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.string() + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    mb::Log diagnostics;
+    mb::DesktopUrlOpener urls("https://store.example", diagnostics, opener.string());
+
+    const std::string tricky = "https://store.example/x?id=a;touch${IFS}pwned&b=$(id)";
+    ASSERT_TRUE(urls.open(tricky));
+    urls.waitForAll();
+    std::ifstream in(record);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "1\n" + tricky + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
+    EXPECT_EQ(diagnostics.lines().back(), "open-url: " + tricky);
+
+    std::filesystem::remove(record);
+    EXPECT_FALSE(urls.open("https://evil.example/store"));
+    urls.waitForAll();
+    EXPECT_FALSE(std::filesystem::exists(record)) << "a refused address starts nothing";
+    EXPECT_EQ(diagnostics.lines().back(),
+              "open-url: refused \"https://evil.example/store\": not a page under the store "
+              "address https://store.example");
+
+    mb::DesktopUrlOpener missing("https://store.example", diagnostics,
+                                 (folder.path() / "no-such-opener").string());
+    EXPECT_FALSE(missing.open("https://store.example/x"));
+    EXPECT_NE(diagnostics.lines().back().find("open-url: cannot start"), std::string::npos);
+}
+
+TEST(Motion, StateNamesChooseHowAPictureMoves) {
+    struct Case {
+        const char* state;
+        mb::MotionKind kind;
+    };
+    const Case cases[] = {
+        {"hop", mb::MotionKind::Bounce},    {"Dance_2", mb::MotionKind::Bounce},
+        {"Jump", mb::MotionKind::Bounce},   {"sway", mb::MotionKind::Sway},
+        {"Walk", mb::MotionKind::Sway},     {"spin", mb::MotionKind::Spin},
+        {"twirl", mb::MotionKind::Spin},    {"fade", mb::MotionKind::Fade},
+        {"splash", mb::MotionKind::Splash}, {"moveFinger", mb::MotionKind::Tap},
+        {"ClimbUp", mb::MotionKind::Rise},  {"moonrise", mb::MotionKind::Rise},
+        {"idle", mb::MotionKind::Idle},     {"moo", mb::MotionKind::Pulse},
+        {"", mb::MotionKind::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mb::motionFor(c.state), c.kind) << c.state;
+
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Fade, 0).alpha, 1);
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Fade, 0.5f).alpha, 0.5f);
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Fade, 1).alpha, 0);
+    EXPECT_GT(mb::lookAt(mb::MotionKind::Bounce, 0.5f).lift, 0.2f);
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Bounce, 0).lift, 0);
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Spin, 0.25f).rotation, 90);
+    EXPECT_LT(mb::lookAt(mb::MotionKind::Splash, 0).scale, 1);
+    EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Splash, 1).scale, 1);
+}
+
+}  // namespace
