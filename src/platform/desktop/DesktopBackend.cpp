@@ -91,7 +91,12 @@ bool DesktopBackend::open() {
         errors_ << "musicbox: cannot draw in the window: " << SDL_GetError() << "\n";
         return false;
     }
-    if (lock_.engaged()) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+    if (lock_.engaged()) {
+        // The grab takes hold once the window has the keyboard's focus.
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+    }
 
     PainterFiles files;
     files.textFont = findTextFont();

@@ -1,0 +1,310 @@
+// The desktop backend in a real window (under Xvfb in the test run), on the fixed step.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "GameComponents.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
+#include "app/SplashScreen.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
+#include "host/services/JsonData.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/Painter.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    DesktopWindow() {
+        mb::registerHostComponents(registry);
+        mb::registerGameComponents(registry);
+    }
+
+    // A window (or, locked, full screen) on an engine with the project's scenes.
+    void open(bool windowed, int width = 1280, int height = 720) {
+        // Each test launches afresh, splash included.
+        mb::SplashScreen::splashScreenAnimEnd = false;
+        mb::EngineOptions options;
+        options.assetsDir = kAssets;
+        options.dataDir = data.path();
+        options.seed = 1;
+        engine = std::make_unique<mb::Engine>(options, registry);
+        mb::DesktopOptions desktop;
+        desktop.windowed = windowed;
+        desktop.windowWidth = width;
+        desktop.windowHeight = height;
+        desktop.artFile = kAssets / "art" / "sprites.json";
+        desktop.cacheDir = cache.path();
+        backend = std::make_unique<mb::DesktopBackend>(*engine, desktop, errors);
+        ASSERT_TRUE(backend->open()) << errors.str();
+        ASSERT_TRUE(engine->start());
+    }
+    // One frame as the window plays it, on the fixed step.
+    void frame() {
+        backend->handleEvents();
+        backend->feedPointer();
+        engine->step();
+        backend->drawFrame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void untilScene(const std::string& name, int most = 600) {
+        for (int i = 0; i < most && engine->currentSceneName() != name; ++i) frame();
+        ASSERT_EQ(engine->currentSceneName(), name);
+    }
+    const mb::DrawItem* drawn(const std::string& name) const {
+        for (const mb::DrawItem& i : backend->drawing().items())
+            if (i.object && i.object->name() == name) return &i;
+        return nullptr;
+    }
+    // Where an object is drawn, in window pixels.
+    mb::Vec2 onWindow(const std::string& name) const {
+        const mb::DrawItem* item = drawn(name);
+        if (!item) throw std::runtime_error("nothing drawn for " + name);
+        return backend->letterbox().toWindow({item->centreX, item->centreY});
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void click(mb::Vec2 at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(backend->window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        push(e);
+        frame();
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        push(e);
+        frame();
+    }
+    void key(SDL_EventType type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(backend->window());
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        push(e);
+    }
+    // The screenshot's pixel as red, green and blue.
+    // How bright a square around a point is on average, 0 to 765.
+    static int brightness(SDL_Surface* shot, mb::Vec2 at, int half) {
+        long sum = 0, n = 0;
+        for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+            for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+                const SDL_Color c = pixel(shot, x, y);
+                sum += c.r + c.g + c.b;
+                ++n;
+            }
+        return static_cast<int>(sum / n);
+    }
+    static SDL_Color pixel(SDL_Surface* shot, int x, int y) {
+        SDL_Color c{};
+        const Uint8* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch +
+                         x * shot->format->BytesPerPixel;
+        Uint32 value = 0;
+        std::memcpy(&value, p, shot->format->BytesPerPixel);
+        SDL_GetRGB(value, shot->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+    SDL_Surface* screenshot(const std::string& name) {
+        const auto file = shots.path() / name;
+        const std::string error = backend->saveScreenshot(file);
+        if (!error.empty()) throw std::runtime_error(error);
+        if (const char* keep = std::getenv("MUSICBOX_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        SDL_Surface* s = IMG_Load(file.c_str());
+        if (!s) throw std::runtime_error(IMG_GetError());
+        return s;
+    }
+
+    TempFolder data, cache, shots;
+    mb::ComponentRegistry registry;
+    std::unique_ptr<mb::Engine> engine;
+    std::ostringstream errors;
+    std::unique_ptr<mb::DesktopBackend> backend;
+};
+
+TEST_F(DesktopWindow, LaunchesToTheMenuAndShowsItsPictures) {
+    open(true);
+    frames(60);  // the fade-in is over
+    SDL_Surface* splash = screenshot("splash.png");
+    EXPECT_EQ(splash->w, 1280);
+    EXPECT_EQ(splash->h, 720);
+    EXPECT_GT(brightness(splash, {640, 360}, 200), 300) << "the splash is a picture, not black";
+    SDL_FreeSurface(splash);
+
+    untilScene("MainScene");
+    frames(60);  // the fade-in is over
+    SDL_Surface* menu = screenshot("menu.png");
+    EXPECT_GT(brightness(menu, onWindow("Piano_btn"), 40), 300)
+        << "the piano slot's picture shows where it is";
+    EXPECT_EQ(brightness(menu, {640, 60}, 20), 0) << "and nothing where the scene has nothing";
+    SDL_FreeSurface(menu);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_GT(backend->framesDrawn(), 100);
+}
+
+TEST_F(DesktopWindow, AClickAtACategorysScreenPositionOpensIt) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    click(onWindow("Instruments_btn"));
+    untilScene("Instruments", 120);
+}
+
+TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    const mb::DrawItem before = *drawn("Sounds_btn");
+    // 4:3: the host's screen is letterboxed with bars above and below.
+    SDL_SetWindowSize(backend->window(), 1000, 750);
+    SDL_Event e;
+    for (int i = 0; i < 50 && backend->letterbox().scale != 1000.0f / 1920; ++i) {
+        if (SDL_WaitEventTimeout(&e, 100)) SDL_PushEvent(&e);
+        backend->handleEvents();
+    }
+    ASSERT_FLOAT_EQ(backend->letterbox().scale, 1000.0f / 1920);
+    frames(1);
+    const mb::DrawItem after = *drawn("Sounds_btn");
+    EXPECT_FLOAT_EQ(after.centreX, before.centreX);
+    EXPECT_FLOAT_EQ(after.centreY, before.centreY);
+    EXPECT_FLOAT_EQ(after.width, before.width);
+    SDL_Surface* shot = screenshot("resized.png");
+    EXPECT_EQ(shot->h, 750);
+    const SDL_Color bar = pixel(shot, 500, 20);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "a black bar above the screen";
+    SDL_FreeSurface(shot);
+    click(onWindow("Sounds_btn"));
+    untilScene("Sounds", 120);
+}
+
+TEST_F(DesktopWindow, TheChildLockIgnoresACloseRequestAndLeavesAfterAThreeSecondEscapeHold) {
+    open(false);
+    EXPECT_TRUE(backend->childLock().engaged());
+    EXPECT_TRUE(SDL_GetWindowFlags(backend->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    frames(1);
+    EXPECT_EQ(SDL_GetWindowKeyboardGrab(backend->window()), SDL_TRUE);
+    // The splash tells a grown-up how to leave.
+    const auto& items = backend->drawing().items();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const mb::DrawItem& i) {
+        return i.text == mb::DesktopBackend::kLeaveHint;
+    }));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    frames(2);
+    EXPECT_FALSE(backend->leaving()) << "the close button does not leave";
+    // A single key, and Escape while a child leans on another key, do not leave either.
+    key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    frames(240);
+    EXPECT_FALSE(backend->leaving());
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    frames(179);
+    EXPECT_FALSE(backend->leaving()) << "just short of three seconds alone";
+    frames(2);
+    EXPECT_TRUE(backend->leaving());
+}
+
+TEST_F(DesktopWindow, WithoutTheLockTheCloseButtonLeaves) {
+    open(true);
+    EXPECT_FALSE(backend->childLock().engaged());
+    EXPECT_EQ(SDL_GetWindowKeyboardGrab(backend->window()), SDL_FALSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    frames(1);
+    EXPECT_TRUE(backend->leaving());
+}
+
+TEST_F(DesktopWindow, TheFrameRateReadoutIsDrawnAcrossTheTop) {
+    open(true);
+    std::string error;
+    const auto part = mb::readJsonFile(kAssets / "scenes" / "parts" / "FPSDisplay.json", error);
+    ASSERT_TRUE(part) << error;
+    ASSERT_TRUE(engine->loadSceneData("FPSDisplay", *part, "FPSDisplay.json"));
+    ASSERT_TRUE(engine->start());
+    frames(1);
+    const mb::DrawItem& readout = backend->drawing().items().back();
+    EXPECT_EQ(readout.text, "1.7 ms (600 fps)");
+    EXPECT_EQ(readout.fontSize, 72);
+    EXPECT_FLOAT_EQ(readout.centreY, 10.5f);
+    SDL_Surface* shot = screenshot("readout.png");
+    // Somewhere along the top rows, the readout's red.
+    bool red = false;
+    for (int y = 0; y < 40 && !red; ++y)
+        for (int x = 500; x < 780 && !red; ++x) {
+            const SDL_Color c = pixel(shot, x, y);
+            red = c.r > 200 && c.g < 110 && c.b < 120;
+        }
+    EXPECT_TRUE(red);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(DesktopWindow, EveryEmojiOfTheCatalogueIsInTheEmojiFont) {
+    open(true);
+    std::string error;
+    const auto art = mb::ArtCatalogue::load(kAssets / "art" / "sprites.json", error);
+    ASSERT_TRUE(art) << error;
+    TTF_Font* font = TTF_OpenFont(mb::findEmojiFont().c_str(), 109);
+    ASSERT_TRUE(font) << "install fonts-noto-color-emoji";
+    for (const std::string& emoji : art->emojiTexts()) {
+        // The first code point of each: a sequence's later ones join or modify it.
+        const auto* b = reinterpret_cast<const unsigned char*>(emoji.data());
+        Uint32 cp = b[0];
+        if (b[0] >= 0xF0)
+            cp = ((b[0] & 0x07u) << 18) | ((b[1] & 0x3Fu) << 12) | ((b[2] & 0x3Fu) << 6) |
+                 (b[3] & 0x3Fu);
+        else if (b[0] >= 0xE0)
+            cp = ((b[0] & 0x0Fu) << 12) | ((b[1] & 0x3Fu) << 6) | (b[2] & 0x3Fu);
+        EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << std::hex << cp;
+    }
+    TTF_CloseFont(font);
+}
+
+TEST(DesktopRun, AScriptPlaysInAWindowAndWritesItsScreenshots) {
+    TempFolder folder;
+    const auto script = folder.write("s.txt",
+                                     "wait 3\nexpect-scene MainScene\nclick Piano_btn\n"
+                                     "wait 2\nexpect-scene Piano\n");
+    const auto shot = [&](const char* name) { return (folder.path() / name).string(); };
+    const ProgramRun run = runMusicBoxWith(
+        folder, "--windowed --fast --seed 1 --data-dir '" + (folder.path() / "data").string() +
+                    "' --script '" + script.string() + "' --screenshot-at 1 '" +
+                    shot("splash.png") + "' --screenshot-at 3 '" + shot("menu.png") +
+                    "' --screenshot-at 5 '" + shot("piano.png") + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"splash.png", "menu.png", "piano.png"}) {
+        SDL_Surface* s = IMG_Load(shot(name).c_str());
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->w, 1280);
+        SDL_FreeSurface(s);
+    }
+    // A screenshot after the run's end is a failure.
+    const ProgramRun late = runMusicBoxWith(
+        folder, "--windowed --fast --data-dir '" + (folder.path() / "data").string() +
+                    "' --script '" + script.string() + "' --screenshot-at 60 '" +
+                    shot("never.png") + "'");
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("no screenshot at 60 s"), std::string::npos) << late.err;
+}
+
+}  // namespace
