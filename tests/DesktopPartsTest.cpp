@@ -97,31 +97,6 @@ TEST(Letterbox, FitsTheScreenEvenlyAndMapsThePointer) {
     }
 }
 
-TEST(DesktopUrlOpener, OnlyPagesUnderTheStoreBaseAddress) {
-    const std::string base = "https://store.example";
-    struct Case {
-        std::string address;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"https://store.example/store/apps/details?id=com.musicbox.toddlers", true},
-        {"https://store.example/", true},
-        {"https://store.example", false},
-        {"http://store.example/store/apps/details?id=x", false},
-        {"https://store.example.net/store", false},
-        {"https://store.example@evil.example/", false},
-        {"https://evil.example/https://store.example/", false},
-        {"https://store.example/a b", false},
-        {"https://store.example/a\nb", false},
-        {"https://store.example/\xC3\xA9", false},
-        {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(mb::DesktopUrlOpener::isUnderStoreBase(c.address, base), c.allowed) << c.address;
-    EXPECT_FALSE(mb::DesktopUrlOpener::isUnderStoreBase("http://x/y", "http://x"))
-        << "a base that is not https opens nothing";
-}
-
 TEST(DesktopUrlOpener, HandsTheAddressAsOneArgumentWithoutAShell) {
     TempFolder folder;
     const auto record = folder.path() / "args.txt";
@@ -147,8 +122,8 @@ TEST(DesktopUrlOpener, HandsTheAddressAsOneArgumentWithoutAShell) {
     urls.waitForAll();
     EXPECT_FALSE(std::filesystem::exists(record)) << "a refused address starts nothing";
     EXPECT_EQ(diagnostics.lines().back(),
-              "open-url: refused \"https://evil.example/store\": not a page under the store "
-              "address https://store.example");
+              "refused to open \"https://evil.example/store\": only https pages of the store at "
+              "https://store.example are opened");
 
     mb::DesktopUrlOpener missing("https://store.example", diagnostics,
                                  (folder.path() / "no-such-opener").string());

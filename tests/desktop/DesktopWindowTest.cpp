@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -152,27 +153,45 @@ TEST_F(DesktopWindow, LaunchesToTheMenuAndShowsItsPictures) {
     untilScene("MainScene");
     frames(60);  // the fade-in is over
     SDL_Surface* menu = screenshot("menu.png");
-    EXPECT_GT(brightness(menu, onWindow("Piano_btn"), 40), 300)
-        << "the piano slot's picture shows where it is";
-    EXPECT_EQ(brightness(menu, {640, 60}, 20), 0) << "and nothing where the scene has nothing";
+    const int slot = brightness(menu, onWindow("PianoSlot"), 40);
+    const int between = brightness(menu, {640, 120}, 20);
+    EXPECT_NE(slot, between) << "the piano slot's picture shows where it is";
+    EXPECT_GT(between, 100) << "over the menu's background picture";
     SDL_FreeSurface(menu);
     EXPECT_EQ(errors.str(), "");
     EXPECT_GT(backend->framesDrawn(), 100);
+}
+
+TEST_F(DesktopWindow, TheCentreSlotIsDrawnLargerThanItsNeighboursInTheMiddle) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    const mb::DrawItem* centre = drawn("PianoSlot");
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->centreX, 960, 1);
+    EXPECT_NEAR(centre->centreY, 540, 1);
+    for (const char* neighbour : {"InstrumentsSlot", "LullabiesSlot"}) {
+        const mb::DrawItem* n = drawn(neighbour);
+        ASSERT_TRUE(n) << neighbour;
+        EXPECT_GT(centre->width * centre->scale, 1.5f * n->width * n->scale) << neighbour;
+        EXPECT_NEAR(n->centreY, 540, 1) << neighbour;
+        EXPECT_NEAR(std::fabs(n->centreX - 960), 3.5f * 108, 1) << neighbour;
+    }
 }
 
 TEST_F(DesktopWindow, AClickAtACategorysScreenPositionOpensIt) {
     open(true);
     untilScene("MainScene");
     frames(60);
-    click(onWindow("Instruments_btn"));
-    untilScene("Instruments", 120);
+    click(onWindow("PianoSlot"));
+    untilScene("Piano", 120);
 }
 
 TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
     open(true);
     untilScene("MainScene");
     frames(60);
-    const mb::DrawItem before = *drawn("Sounds_btn");
+    const mb::DrawItem before = *drawn("InstrumentsSlot");
     // 4:3: the host's screen is letterboxed with bars above and below.
     SDL_SetWindowSize(backend->window(), 1000, 750);
     SDL_Event e;
@@ -182,7 +201,7 @@ TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
     }
     ASSERT_FLOAT_EQ(backend->letterbox().scale, 1000.0f / 1920);
     frames(1);
-    const mb::DrawItem after = *drawn("Sounds_btn");
+    const mb::DrawItem after = *drawn("InstrumentsSlot");
     EXPECT_FLOAT_EQ(after.centreX, before.centreX);
     EXPECT_FLOAT_EQ(after.centreY, before.centreY);
     EXPECT_FLOAT_EQ(after.width, before.width);
@@ -191,8 +210,8 @@ TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
     const SDL_Color bar = pixel(shot, 500, 20);
     EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "a black bar above the screen";
     SDL_FreeSurface(shot);
-    click(onWindow("Sounds_btn"));
-    untilScene("Sounds", 120);
+    click(onWindow("PianoSlot"));
+    untilScene("Piano", 120);
 }
 
 TEST_F(DesktopWindow, TheChildLockIgnoresACloseRequestAndLeavesAfterAThreeSecondEscapeHold) {

@@ -12,7 +12,6 @@ extern char** environ;
 
 namespace mb {
 
-
 DesktopUrlOpener::DesktopUrlOpener(std::string storeBaseAddress, Log& diagnostics,
                                    std::string program)
     : base_(std::move(storeBaseAddress)), diagnostics_(diagnostics), program_(std::move(program)) {}

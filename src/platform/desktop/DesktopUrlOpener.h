@@ -1,17 +1,19 @@
 #pragma once
 
 #include <sys/types.h>
+
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "host/device/UrlOpener.h"
 
 namespace mb {
 
 class Log;
 
-// Opens web addresses on the desktop, and only pages under the store's base address: each one is
-// handed to the desktop's opener (xdg-open) as one argument through posix_spawn, never through a
-// shell. Anything else is refused with one diagnostic line.
+// Opens store pages on the desktop: each one is handed to the desktop's opener (xdg-open) as one
+// argument through posix_spawn, never through a shell. Anything else is refused with one
+// diagnostic line.
 class DesktopUrlOpener : public UrlOpener {
 public:
     DesktopUrlOpener(std::string storeBaseAddress, Log& diagnostics,

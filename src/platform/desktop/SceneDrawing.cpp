@@ -175,11 +175,33 @@ void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool u
     }
 }
 
+void SceneDrawing::addWorldUi(const Engine& engine, const GameObject& o, int order) {
+    // A world-space canvas's objects live in world units; they are drawn in the world, where
+    // the camera shows them.
+    const std::size_t first = ui_.size();
+    addUi(o, order);
+    const View view(engine);
+    for (std::size_t i = first; i < ui_.size(); ++i) {
+        DrawItem& item = ui_[i].item;
+        const Vec2 at = view.toScreen({item.centreX, screenHeight_ - item.centreY, 0});
+        item.centreX = at.x;
+        item.centreY = at.y;
+        item.width *= view.pixelsPerUnit;
+        item.height *= view.pixelsPerUnit;
+        item.fontSize =
+            static_cast<int>(std::lround(static_cast<float>(item.fontSize) * view.pixelsPerUnit));
+        world_.push_back({order, o.transform().position().z, world_.size(), std::move(item)});
+    }
+    ui_.resize(first);
+}
+
 void SceneDrawing::addObject(const Engine& engine, const GameObject& o) {
-    const Canvas* canvas = o.getComponentInParent<Canvas>();
-    if (canvas) {
-        addUi(o, canvas->sortingOrder);
-        addSparkles(engine, o, true, canvas->sortingOrder);
+    const CanvasChain canvases = canvasesOf(o);
+    if (canvases.root && canvases.root->worldSpace) {
+        addWorldUi(engine, o, canvases.nearest->sortingOrder);
+    } else if (canvases.nearest) {
+        addUi(o, canvases.nearest->sortingOrder);
+        addSparkles(engine, o, true, canvases.nearest->sortingOrder);
     } else {
         addWorldSprite(engine, o);
         addSparkles(engine, o, false, 0);

@@ -71,6 +71,7 @@ private:
     void addObject(const Engine& engine, const GameObject& o);
     void addWorldSprite(const Engine& engine, const GameObject& o);
     void addUi(const GameObject& o, int canvasOrder);
+    void addWorldUi(const Engine& engine, const GameObject& o, int order);
     void addSparkles(const Engine& engine, const GameObject& o, bool ui, int canvasOrder);
     void addAds(const Engine& engine);
     const Picture* pictureOf(const std::string& sprite);
