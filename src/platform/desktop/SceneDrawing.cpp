@@ -46,9 +46,11 @@ Look lookFor(const GameObject& o) {
     return {};
 }
 
-void apply(const Look& look, DrawItem& item) {
+void apply(const Look& look, DrawItem& item, float screenArea) {
     item.centreY -= look.lift * item.height;
-    item.scale *= look.scale;
+    // A backdrop as large as the screen does not pulse: it would only blur, and scaling it costs
+    // a full-screen stretch every frame.
+    if (item.width * item.height < 0.5f * screenArea) item.scale *= look.scale;
     item.rotation += look.rotation;
     item.alpha *= look.alpha;
 }
@@ -104,7 +106,7 @@ void SceneDrawing::addWorldSprite(const Engine& engine, const GameObject& o) {
     item.flipX = scale.x < 0;
     item.rotation = -t.rotation();
     item.object = &o;
-    apply(lookFor(o), item);
+    apply(lookFor(o), item, screenArea_);
     world_.push_back({r->sortingOrder, t.position().z, world_.size(), std::move(item)});
 }
 
@@ -117,7 +119,7 @@ void SceneDrawing::addUi(const GameObject& o, int canvasOrder) {
         item.fill = image->fillAmount();
         item.object = &o;
         placeUi(o, screenHeight_, item);
-        apply(lookFor(o), item);
+        apply(lookFor(o), item, screenArea_);
         ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
     }
     if (const UiText* text = o.getComponent<UiText>();
@@ -130,7 +132,7 @@ void SceneDrawing::addUi(const GameObject& o, int canvasOrder) {
         item.wrap = true;
         item.object = &o;
         placeUi(o, screenHeight_, item);
-        apply(lookFor(o), item);
+        apply(lookFor(o), item, screenArea_);
         ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
     }
 }
@@ -240,6 +242,7 @@ const std::vector<DrawItem>& SceneDrawing::build(const Engine& engine, const std
     ui_.clear();
     time_ = engine.time().time;
     screenHeight_ = static_cast<float>(engine.screenHeight());
+    screenArea_ = static_cast<float>(engine.screenWidth()) * screenHeight_;
     engine.forEachObject([&](GameObject& o) {
         if (o.activeInHierarchy()) addObject(engine, o);
     });

@@ -85,6 +85,7 @@ private:
     std::vector<std::string> reported_;
     double time_ = 0;
     float screenHeight_ = 0;
+    float screenArea_ = 0;
 };
 
 }  // namespace mb
