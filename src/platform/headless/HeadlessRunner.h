@@ -99,7 +99,7 @@ private:
     Vec2 pointer_;
     bool down_ = false;
     bool quit_ = false;
-    std::string where_;  // "script:line: " of the line being run
+    std::string where_;     // "script:line: " of the line being run
     bool stopped_ = false;  // the frame hook ended the run
     std::function<bool()> frameHook_;
 };
