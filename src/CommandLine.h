@@ -27,6 +27,9 @@ struct CommandLine {
     double adAutoClose = 0;
     bool offline = false;
     bool devKeys = false;
+    std::filesystem::path renderAudio;  // "": no sound is mixed
+    std::filesystem::path cacheDir;     // rendered melodies between runs
+    std::filesystem::path soundfont;    // "": the first General MIDI soundfont Debian has
 };
 
 // Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the

@@ -1,11 +1,13 @@
 // The musicbox executable: reads the options, builds the engine with its services and runs a
-// backend. Only the headless backend exists so far.
+// backend. Only the headless backend exists so far; it can write the run's sound to a file.
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "CommandLine.h"
 #include "GameComponents.h"
 #include "gate/ParentalControl.h"
+#include "host/audio/ClipBank.h"
+#include "host/audio/MixRecorder.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "host/scene/ClipCatalogue.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 #include "sdk/AdNetworkConfig.h"
@@ -109,8 +114,36 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The run's sound, mixed after every frame into the file.
+    std::optional<mb::ClipBank> clips;
+    std::optional<mb::MixRecorder> recorder;
+    if (!options.renderAudio.empty()) {
+        std::map<std::string, mb::ClipSource> catalogue;
+        if (std::string e = mb::loadClipCatalogue(options.assetsDir / "clips", catalogue);
+            !e.empty()) {
+            std::cerr << "musicbox: " << e << "\n";
+            return 1;
+        }
+        clips =
+            mb::ClipBank::load(catalogue, {options.soundfont, options.cacheDir},
+                               [&engine](const std::string& m) { engine.diagnostics().write(m); });
+        recorder.emplace(*clips);
+        if (std::string e = recorder->open(options.renderAudio); !e.empty()) {
+            std::cerr << "musicbox: --render-audio: " << e << "\n";
+            return 2;
+        }
+        engine.addFrameBoundaryHook([&](double) { recorder->afterFrame(engine); });
+    }
+
     mb::HeadlessRunner runner(engine, std::cerr);
     engine.start(options.scene);
-    if (fromStdin) return runner.run(std::cin, "<stdin>");
-    return runner.run(scriptFile, options.script);
+    const int code =
+        fromStdin ? runner.run(std::cin, "<stdin>") : runner.run(scriptFile, options.script);
+    if (recorder) {
+        if (std::string e = recorder->finish(); !e.empty()) {
+            std::cerr << "musicbox: --render-audio: " << e << "\n";
+            return code == 0 ? 1 : code;
+        }
+    }
+    return code;
 }

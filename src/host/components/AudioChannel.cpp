@@ -26,6 +26,7 @@ void AudioChannel::setClip(AudioClip next) {
 
 void AudioChannel::play() {
     if (!paused_) position_ = 0;
+    startedFrom_ = position_;
     paused_ = false;
     playing_ = !clip.empty();
     if (playing_) ++starts_;
