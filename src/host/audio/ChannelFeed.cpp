@@ -38,14 +38,15 @@ ChannelFeed::Watched& ChannelFeed::watch(const std::shared_ptr<Component>& compo
     return watched_.back();
 }
 
-void ChannelFeed::follow(Watched& w, const AudioChannel& channel, std::vector<MixerCommand>& out) {
+void ChannelFeed::follow(Watched& w, const AudioChannel& channel, double frameSeconds,
+                         std::vector<MixerCommand>& out) {
     w.seen = true;
     const bool audible = channel.isPlaying() && channel.isActiveAndEnabled();
     const bool restarted = channel.timesStarted() != w.starts;
     const float volume = std::clamp(channel.volume, 0.0f, 1.0f);
     if (audible && (!w.sounding || restarted || channel.clip.name != w.clip)) {
         // A play starts where the host began it; a channel shown again goes on where it stood.
-        const double from = restarted ? channel.startedFrom() : channel.position();
+        const double from = restarted ? channel.startedFrom() : w.position;
         MixerCommand c{MixerCommand::Kind::Play, w.id, clips_(channel.clip.name)};
         c.from = static_cast<std::size_t>(std::max<std::int64_t>(0, framesIn(from)));
         c.volume = volume;
@@ -56,7 +57,7 @@ void ChannelFeed::follow(Watched& w, const AudioChannel& channel, std::vector<Mi
         c.volume = volume;
         c.loop = channel.loop;
         out.push_back(c);
-    } else if (!audible && w.sounding) {
+    } else if (!audible && w.sounding && !reachedTheEnd(w, channel, frameSeconds)) {
         out.push_back({MixerCommand::Kind::Stop, w.id});
     }
     w.sounding = audible;
@@ -64,6 +65,17 @@ void ChannelFeed::follow(Watched& w, const AudioChannel& channel, std::vector<Mi
     w.clip = channel.clip.name;
     w.volume = volume;
     w.loop = channel.loop;
+    w.position = channel.position();
+}
+
+bool ChannelFeed::reachedTheEnd(const Watched& w, const AudioChannel& channel,
+                                double frameSeconds) const {
+    // The host stops a channel on the frame that reaches the clip's end; the mixer's voice ends
+    // by itself within that frame's span.
+    if (channel.isPaused() || channel.timesStarted() != w.starts || channel.clip.name != w.clip)
+        return false;
+    const std::optional<double> length = channel.engine().clipLength(w.clip);
+    return length && w.position + frameSeconds + kTimeEpsilon >= *length;
 }
 
 void ChannelFeed::update(Engine& engine, std::vector<MixerCommand>& out) {
@@ -80,7 +92,7 @@ void ChannelFeed::update(Engine& engine, std::vector<MixerCommand>& out) {
     engine.forEachObject([&](GameObject& object) {
         for (const std::shared_ptr<Component>& component : object.components())
             if (const auto* channel = dynamic_cast<const AudioChannel*>(component.get()))
-                follow(watch(component, *channel, out), *channel, out);
+                follow(watch(component, *channel, out), *channel, engine.time().realDeltaTime, out);
     });
 
     // Channels that went away with their objects fall silent.

@@ -19,10 +19,11 @@ class Engine;
 inline const std::string kVolumeCapSetting = "VolumeCapPercent";
 inline constexpr int kDefaultVolumeCapPercent = 40;
 
-// Watches the engine's audio channels after each frame and tells the mixer what changed: a
-// channel that starts, restarts or resumes plays from where the host says it began; one that
-// stops, pauses, is hidden or goes away fades out; volume and loop follow the channel. It also
-// passes the master volume cap from the stored settings on.
+// Watches the engine's audio channels after each frame and tells the mixer what changed, for the
+// span of sound that frame covers: a channel that starts, restarts or resumes plays from where
+// the host says it began; one that stops, pauses, is hidden or goes away fades out; one that
+// reached its clip's end this frame sounds that end to the last frame; volume and loop follow the
+// channel. It also passes the master volume cap from the stored settings on.
 class ChannelFeed {
 public:
     using ClipLookup = std::function<const ClipAudio*(const std::string& clip)>;
@@ -45,12 +46,16 @@ private:
         float volume = 1;
         bool loop = false;
         bool seen = false;
+        double position = 0;  // as the host had it after the last frame
     };
 
     Watched fresh(const std::shared_ptr<Component>& component, const AudioChannel& channel);
     Watched& watch(const std::shared_ptr<Component>& component, const AudioChannel& channel,
                    std::vector<MixerCommand>& out);
-    void follow(Watched& w, const AudioChannel& channel, std::vector<MixerCommand>& out);
+    void follow(Watched& w, const AudioChannel& channel, double frameSeconds,
+                std::vector<MixerCommand>& out);
+
+    bool reachedTheEnd(const Watched& w, const AudioChannel& channel, double frameSeconds) const;
 
     ClipLookup clips_;
     std::vector<Watched> watched_;

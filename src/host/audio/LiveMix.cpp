@@ -1,11 +1,15 @@
 #include "host/audio/LiveMix.h"
 
+#include <utility>
+
 #include "host/core/Engine.h"
 
 namespace mb {
 
 LiveMix::LiveMix(const ClipBank& clips)
-    : feed_([&clips](const std::string& name) { return clips.find(name); }) {}
+    : LiveMix([&clips](const std::string& name) { return clips.find(name); }) {}
+
+LiveMix::LiveMix(ChannelFeed::ClipLookup clips) : feed_(std::move(clips)) {}
 
 void LiveMix::handOver() {
     std::size_t sent = 0;

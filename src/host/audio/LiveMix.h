@@ -21,6 +21,7 @@ public:
     static constexpr std::size_t kRingCapacity = 1024;
 
     explicit LiveMix(const ClipBank& clips);
+    explicit LiveMix(ChannelFeed::ClipLookup clips);
 
     // Main thread, after each frame.
     void afterFrame(Engine& engine);

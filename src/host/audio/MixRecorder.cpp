@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include <utility>
+
 #include "host/core/Engine.h"
 
 namespace mb {
 
 MixRecorder::MixRecorder(const ClipBank& clips)
-    : feed_([&clips](const std::string& name) { return clips.find(name); }) {}
+    : MixRecorder([&clips](const std::string& name) { return clips.find(name); }) {}
+
+MixRecorder::MixRecorder(ChannelFeed::ClipLookup clips) : feed_(std::move(clips)) {}
 
 std::string MixRecorder::open(const std::filesystem::path& file) {
     written_ = 0;

@@ -19,6 +19,7 @@ class Engine;
 class MixRecorder {
 public:
     explicit MixRecorder(const ClipBank& clips);
+    explicit MixRecorder(ChannelFeed::ClipLookup clips);
 
     // Creates the file; returns an error text naming it, or "".
     std::string open(const std::filesystem::path& file);

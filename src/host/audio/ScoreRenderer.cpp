@@ -72,6 +72,10 @@ std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
     if (!synth) return "FluidSynth cannot start";
 
+    // Checked first: FluidSynth would hand a file that is no SoundFont 2 on to its DLS reader,
+    // which complains on standard error.
+    if (!fluid_is_soundfont(soundfont_.c_str()))
+        return "the soundfont " + soundfont_.string() + " cannot be read: not a SoundFont 2 file";
     lastFluidError.clear();
     if (fluid_synth_sfload(synth.get(), soundfont_.c_str(), 1) == FLUID_FAILED)
         return "the soundfont " + soundfont_.string() + " cannot be read" +

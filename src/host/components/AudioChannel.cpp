@@ -12,7 +12,10 @@ void AudioChannel::describe(ClassBuilder<AudioChannel>& c) {
     c.field("clip", &AudioChannel::clip)
         .field("loop", &AudioChannel::loop)
         .field("playOnAwake", &AudioChannel::playOnAwake)
-        .field("volume", &AudioChannel::volume);
+        .field("volume", &AudioChannel::volume)
+        .op("Play", &AudioChannel::play)
+        .op("Pause", &AudioChannel::pause)
+        .op("Stop", &AudioChannel::stop);
 }
 
 void AudioChannel::awake() {
