@@ -16,6 +16,8 @@ std::string WavWriter::open(const std::filesystem::path& file) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     file_ = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!file_) return "cannot write \"" + file.string() + "\": " + sf_strerror(nullptr);
+    // The peak chunk carries the time of writing: without it the same mix is the same file.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     path_ = file;
     return {};
 }
