@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 #include "host/audio/ChannelFeed.h"
+#include "host/audio/ClipBank.h"
 #include "host/audio/MixRecorder.h"
 #include "host/audio/WavFile.h"
 #include "host/components/AudioChannel.h"
@@ -134,6 +135,27 @@ TEST_F(SoundFeedTest, TheVolumeCapComesFromTheStoredSettings) {
         frames(60);
         const auto mix = finish();
         EXPECT_FLOAT_EQ(mix[50 * kFrame], cap * (50.0f * kFrame) / (2 * mb::kSampleRate));
+    }
+}
+
+// Every clip of the assets has its sound, exactly as long as the host plays the clip.
+TEST_F(SoundFeedTest, EveryClipOfTheAssetsSoundsForTheLengthTheHostGivesIt) {
+    makeEngine();
+    std::map<std::string, mb::ClipSource> catalogue;
+    ASSERT_EQ(mb::loadClipCatalogue(engine->assetsDir() / "clips", catalogue), "");
+    mb::ClipBankOptions options;
+    options.cacheDir = MUSICBOX_TEST_CACHE;
+    std::vector<std::string> messages;
+    const mb::ClipBank bank = mb::ClipBank::load(
+        catalogue, options, [&](const std::string& m) { messages.push_back(m); });
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_GT(catalogue.size(), 30u);
+    for (const auto& [name, source] : catalogue) {
+        const mb::ClipAudio* audio = bank.find(name);
+        ASSERT_NE(audio, nullptr) << name;
+        EXPECT_EQ(audio->frames(),
+                  static_cast<std::size_t>(mb::framesIn(*engine->clipLength(name))))
+            << name;
     }
 }
 
