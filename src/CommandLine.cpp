@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "host/audio/ClipCache.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "sdk/AdNetworkConfig.h"
 
@@ -171,6 +172,16 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
             numberIn(0, HeadlessRunner::kMaxSecondsPerLine, "a number of seconds from 0 to 86400"));
     app.add_flag("--offline", o.offline, "the network is not reachable");
     app.add_flag("--dev-keys", o.devKeys, "development keys (I, O, P) act");
+    app.add_option("--render-audio", o.renderAudio,
+                   "write the run's sound to a WAV file (48 kHz stereo float), sample for sample "
+                   "the same for the same script, seed and assets")
+        ->type_name("FILE.wav");
+    app.add_option("--cache-dir", o.cacheDir,
+                   "where rendered melodies are kept (default $XDG_CACHE_HOME/musicbox)")
+        ->type_name("DIR");
+    app.add_option("--soundfont", o.soundfont,
+                   "the General MIDI soundfont for the melodies (default: Debian's TimGM6mb)")
+        ->type_name("FILE");
 
     const auto fail = [&err](const std::string& message) {
         err << "musicbox: " << message << "\n(see musicbox --help)\n";
@@ -191,6 +202,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         return fail("--windowed, --fast and --screenshot-at are for the window, not --headless");
 
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+    if (o.cacheDir.empty()) o.cacheDir = defaultCacheDir();
     if (o.assetsDir.empty() || o.configFile.empty()) {
         const std::filesystem::path exeDir = executableDir();
         if (exeDir.empty())

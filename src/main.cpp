@@ -1,5 +1,6 @@
 // The musicbox executable: reads the options, builds the engine with its services and runs a
-// backend: a window (the desktop backend), or the headless runner with --headless.
+// backend: a window (the desktop backend) with live sound, or the headless runner with
+// --headless, which can write the run's sound to a file.
 
 #include <algorithm>
 #include <cerrno>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,11 +17,16 @@
 #include "CommandLine.h"
 #include "GameComponents.h"
 #include "gate/ParentalControl.h"
+#include "host/audio/ClipBank.h"
+#include "host/audio/LiveMix.h"
+#include "host/audio/MixRecorder.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "host/scene/ClipCatalogue.h"
 #include "host/services/JsonData.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/SdlAudioOutput.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 #include "sdk/AdNetworkConfig.h"
@@ -53,13 +61,82 @@ bool addFrameRateReadout(mb::Engine& engine, const std::filesystem::path& assets
     return engine.loadSceneData("FPSDisplay", *data, file.string());
 }
 
-// Where the desktop keeps what it can make again: $XDG_CACHE_HOME/musicbox or ~/.cache/musicbox.
-std::filesystem::path cacheDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "musicbox";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".cache" / "musicbox";
-    return {};
+// Every clip's sound, rendered or decoded once into the cache folder.
+std::optional<mb::ClipBank> loadClips(const mb::CommandLine& options, mb::Engine& engine) {
+    std::map<std::string, mb::ClipSource> catalogue;
+    if (std::string e = mb::loadClipCatalogue(options.assetsDir / "clips", catalogue); !e.empty()) {
+        std::cerr << "musicbox: " << e << "\n";
+        return std::nullopt;
+    }
+    return mb::ClipBank::load(catalogue, {options.soundfont, options.cacheDir},
+                              [&engine](const std::string& m) { engine.diagnostics().write(m); });
+}
+
+int runHeadless(const mb::CommandLine& options, mb::Engine& engine, const mb::BuildConfig& config,
+                bool fromStdin, std::istream& scriptFile) {
+    mb::HeadlessUrlOpener urlOpener(config.storeBaseAddress, engine.diagnostics());
+    engine.setUrlOpener(&urlOpener);
+    // The run's sound, mixed after every frame into the file.
+    std::optional<mb::ClipBank> clips;
+    std::optional<mb::MixRecorder> recorder;
+    if (!options.renderAudio.empty()) {
+        clips = loadClips(options, engine);
+        if (!clips) return 1;
+        recorder.emplace(*clips);
+        if (std::string e = recorder->open(options.renderAudio); !e.empty()) {
+            std::cerr << "musicbox: --render-audio: " << e << "\n";
+            return 2;
+        }
+        engine.addFrameBoundaryHook([&](double) { recorder->afterFrame(engine); });
+    }
+    mb::HeadlessRunner runner(engine, std::cerr);
+    engine.start(options.scene);
+    const int code =
+        fromStdin ? runner.run(std::cin, "<stdin>") : runner.run(scriptFile, options.script);
+    if (recorder) {
+        if (std::string e = recorder->finish(); !e.empty()) {
+            std::cerr << "musicbox: --render-audio: " << e << "\n";
+            return code == 0 ? 1 : code;
+        }
+    }
+    return code;
+}
+
+int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::BuildConfig& config,
+               bool fromStdin, std::istream& scriptFile) {
+    mb::DesktopUrlOpener urlOpener(config.storeBaseAddress, engine.diagnostics());
+    engine.setUrlOpener(&urlOpener);
+    mb::DesktopOptions desktop;
+    desktop.windowed = options.windowed;
+    desktop.paced = !options.fast;
+    desktop.artFile = options.assetsDir / "art" / "sprites.json";
+    desktop.cacheDir = options.cacheDir;
+    for (const auto& [seconds, file] : options.screenshots)
+        desktop.screenshots.push_back({seconds, file, false, {}});
+    mb::DesktopBackend window(engine, desktop, std::cerr);
+    if (!window.open()) return 1;
+
+    // Live sound: the mix follows the channels after every frame; without a sound card the app
+    // plays on silently.
+    std::optional<mb::ClipBank> clips = loadClips(options, engine);
+    if (!clips) return 1;
+    mb::LiveMix mix(*clips);
+    mb::SdlAudioOutput output;
+    if (std::string e = output.start(mix); !e.empty())
+        std::cerr << "musicbox: no sound: " << e << "\n";
+    engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
+
+    engine.start(options.scene);
+    int code = 0;
+    if (fromStdin)
+        code = window.runScript(std::cin, "<stdin>");
+    else if (!options.script.empty())
+        code = window.runScript(scriptFile, options.script);
+    else
+        code = window.play();
+    mix.silence();
+    output.stop();
+    return code;
 }
 
 }  // namespace
@@ -134,29 +211,7 @@ int main(int argc, char** argv) {
     }
 
     if (options.showFps && !addFrameRateReadout(engine, options.assetsDir)) return 1;
-
-    if (options.headless) {
-        mb::HeadlessUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
-        engine.setUrlOpener(&urlOpener);
-        mb::HeadlessRunner runner(engine, std::cerr);
-        engine.start(options.scene);
-        if (fromStdin) return runner.run(std::cin, "<stdin>");
-        return runner.run(scriptFile, options.script);
-    }
-
-    mb::DesktopUrlOpener urlOpener(config.config->storeBaseAddress, engine.diagnostics());
-    engine.setUrlOpener(&urlOpener);
-    mb::DesktopOptions desktop;
-    desktop.windowed = options.windowed;
-    desktop.paced = !options.fast;
-    desktop.artFile = options.assetsDir / "art" / "sprites.json";
-    desktop.cacheDir = cacheDir();
-    for (const auto& [seconds, file] : options.screenshots)
-        desktop.screenshots.push_back({seconds, file, false, {}});
-    mb::DesktopBackend window(engine, desktop, std::cerr);
-    if (!window.open()) return 1;
-    engine.start(options.scene);
-    if (fromStdin) return window.runScript(std::cin, "<stdin>");
-    if (!options.script.empty()) return window.runScript(scriptFile, options.script);
-    return window.play();
+    if (options.headless)
+        return runHeadless(options, engine, *config.config, fromStdin, scriptFile);
+    return runDesktop(options, engine, *config.config, fromStdin, scriptFile);
 }

@@ -12,7 +12,10 @@ void AudioChannel::describe(ClassBuilder<AudioChannel>& c) {
     c.field("clip", &AudioChannel::clip)
         .field("loop", &AudioChannel::loop)
         .field("playOnAwake", &AudioChannel::playOnAwake)
-        .field("volume", &AudioChannel::volume);
+        .field("volume", &AudioChannel::volume)
+        .op("Play", &AudioChannel::play)
+        .op("Pause", &AudioChannel::pause)
+        .op("Stop", &AudioChannel::stop);
 }
 
 void AudioChannel::awake() {
@@ -26,6 +29,7 @@ void AudioChannel::setClip(AudioClip next) {
 
 void AudioChannel::play() {
     if (!paused_) position_ = 0;
+    startedFrom_ = position_;
     paused_ = false;
     playing_ = !clip.empty();
     if (playing_) ++starts_;

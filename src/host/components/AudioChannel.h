@@ -26,6 +26,8 @@ public:
     bool isPlaying() const { return playing_; }
     bool isPaused() const { return paused_; }
     double position() const { return position_; }
+    // Where the latest play began: 0, or the position a paused channel resumed from.
+    double startedFrom() const { return startedFrom_; }
     int timesStarted() const { return starts_; }
 
     void awake() override;
@@ -36,6 +38,7 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     double position_ = 0;
+    double startedFrom_ = 0;
     int starts_ = 0;
 };
 

@@ -18,7 +18,7 @@
 //       "file": "/usr/share/tuxpaint/stamps/animals/mammals/bovines/cow.ogg",
 //       "licence": "GPL-2", "seconds": 1.168}}
 //
-// A score is a melody that the desktop backend renders with a General MIDI soundfont: notes are
+// A score is a melody rendered with a General MIDI soundfont (src/host/audio/): notes are
 // PITCH[:BEATS] (C4 is middle C, sharps "#", flats "b"; "r" is a rest; one beat when BEATS is
 // left out), "|" marks bar lines, and with "beatsPerBar" every bar but the first (a pickup) and
 // the last must hold that many beats. A recording is a sound file installed by a Debian package;

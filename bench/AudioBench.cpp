@@ -1,0 +1,117 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameComponents.h"
+#include "host/audio/ClipBank.h"
+#include "host/audio/LiveMix.h"
+#include "host/components/AudioChannel.h"
+#include "host/components/HostComponents.h"
+#include "host/core/Engine.h"
+#include "host/scene/ClipCatalogue.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
+
+std::filesystem::path scratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
+    return mkdtemp(pattern.data());
+}
+
+std::map<std::string, mb::ClipSource> catalogue() {
+    std::map<std::string, mb::ClipSource> clips;
+    mb::loadClipCatalogue(kAssets / "clips", clips);
+    return clips;
+}
+
+// Every clip of the assets made at a first start: nothing in the cache yet.
+void BM_MakeAllClipsAtFirstStart(benchmark::State& state) {
+    const auto clips = catalogue();
+    double seconds = 0;
+    for (const auto& [name, clip] : clips) seconds += clip.seconds();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto cache = scratchFolder();
+        state.ResumeTiming();
+        mb::ClipBankOptions options;
+        options.cacheDir = cache;
+        const mb::ClipBank bank = mb::ClipBank::load(clips, options, [](const std::string&) {});
+        benchmark::DoNotOptimize(bank.size());
+        state.PauseTiming();
+        std::filesystem::remove_all(cache);
+        state.ResumeTiming();
+    }
+    state.counters["clips"] = static_cast<double>(clips.size());
+    state.counters["audio_s"] = seconds;
+}
+BENCHMARK(BM_MakeAllClipsAtFirstStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every later start: every clip from the cache.
+void BM_LoadAllClipsFromTheCache(benchmark::State& state) {
+    const auto clips = catalogue();
+    const auto cache = scratchFolder();
+    mb::ClipBankOptions options;
+    options.cacheDir = cache;
+    mb::ClipBank::load(clips, options, [](const std::string&) {});
+    for (auto _ : state) {
+        const mb::ClipBank bank = mb::ClipBank::load(clips, options, [](const std::string&) {});
+        benchmark::DoNotOptimize(bank.size());
+    }
+    std::filesystem::remove_all(cache);
+}
+BENCHMARK(BM_LoadAllClipsFromTheCache)->Unit(benchmark::kMillisecond);
+
+// One second of the mix of the busiest scene, Sounds: its six animal channels and the click all
+// sounding at once (looping, so none ends), in 10 ms blocks as the sound card asks for them.
+// The "core_s_per_s" counter is the seconds of one core per second of sound.
+void BM_MixOneSecondOfTheSoundsScene(benchmark::State& state) {
+    const auto folder = scratchFolder();
+    mb::ClipBankOptions bankOptions;
+    bankOptions.cacheDir = folder / "cache";
+    const mb::ClipBank bank =
+        mb::ClipBank::load(catalogue(), bankOptions, [](const std::string&) {});
+
+    mb::ComponentRegistry registry;
+    mb::registerHostComponents(registry);
+    mb::registerGameComponents(registry);
+    mb::EngineOptions options;
+    options.assetsDir = kAssets;
+    options.dataDir = folder / "data";
+    {
+        mb::Engine engine(options, registry);
+        if (!engine.loadSceneNow("Sounds")) state.SkipWithError("the Sounds scene did not load");
+        const std::vector<std::string> clips = {"sound_cow",   "sound_sheep",   "sound_pig",
+                                                "sound_horse", "sound_rooster", "sound_duck",
+                                                "click"};
+        std::size_t next = 0;
+        engine.forEachObject([&](mb::GameObject& o) {
+            for (mb::AudioChannel* c : o.getComponents<mb::AudioChannel>()) {
+                c->setClip({clips[next++ % clips.size()]});
+                c->loop = true;
+                c->play();
+            }
+        });
+        engine.step();
+        mb::LiveMix mix(bank);
+        mix.afterFrame(engine);
+        std::vector<float> block(2 * 480);
+        for (auto _ : state) {
+            for (int i = 0; i < 100; ++i) mix.render(block.data(), 480);
+            benchmark::DoNotOptimize(block.data());
+        }
+        state.counters["channels"] = static_cast<double>(next);
+        state.counters["core_s_per_s"] =
+            benchmark::Counter(static_cast<double>(state.iterations()),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_MixOneSecondOfTheSoundsScene)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/audio/ClipAudio.h"
+#include "host/scene/ClipCatalogue.h"
+
+namespace mb {
+
+struct ClipBankOptions {
+    std::filesystem::path soundfont;  // empty: the first of soundfontCandidates() there is
+    std::filesystem::path cacheDir;   // empty: nothing is kept between runs
+    unsigned threads = 0;             // 0: as many as the machine has, up to four
+};
+
+// What a load did, for the start-up figures.
+struct ClipBankStats {
+    int rendered = 0;
+    int fromCache = 0;
+    int decoded = 0;
+    int silent = 0;
+};
+
+// The sound of every clip of the catalogue, made once at start, on a few threads: scores rendered
+// with the soundfont, recordings decoded, each kept in the cache for the next start. Every clip
+// lasts exactly as long as its description says, so that the host and the sound agree on when a
+// clip ends; each peaks at the same level and fades in and out at its edges. A clip whose sound
+// cannot be made is reported, with the file it needed, and plays as silence.
+class ClipBank {
+public:
+    using Report = std::function<void(const std::string&)>;
+
+    static ClipBank load(const std::map<std::string, ClipSource>& clips,
+                         const ClipBankOptions& options, const Report& report);
+
+    // The clip's sound; nullptr for an unknown or silent clip.
+    const ClipAudio* find(const std::string& name) const;
+    const ClipBankStats& stats() const { return stats_; }
+    std::size_t size() const { return clips_.size(); }
+
+private:
+    std::map<std::string, std::shared_ptr<const ClipAudio>> clips_;
+    ClipBankStats stats_;
+};
+
+// Every clip's sound peaks at this level before the mixer's volume cap.
+inline constexpr float kClipPeak = 0.9f;
+// A recording whose file is longer or shorter than its description by more than this is reported.
+inline constexpr double kLengthTolerance = 0.005;
+
+}  // namespace mb

@@ -1,0 +1,104 @@
+#include "host/audio/ClipCache.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <sstream>
+#include <system_error>
+
+#include "host/audio/WavFile.h"
+
+namespace mb {
+
+namespace {
+
+// Changes whenever a score or a recording would come out differently.
+constexpr const char* kVersion = "clip-sound 1";
+
+std::string hex(std::uint64_t v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kDigits[v & 15];
+    return out;
+}
+
+// A file by its path, size and last change.
+void describeFile(std::ostream& key, const std::filesystem::path& file) {
+    std::error_code ec;
+    key << '|' << file.string() << '|' << std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec);
+    key << '|' << (ec ? 0 : time.time_since_epoch().count());
+}
+
+}  // namespace
+
+std::uint64_t digest(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::filesystem::path defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "musicbox";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "musicbox";
+    return std::filesystem::temp_directory_path() / "musicbox-cache";
+}
+
+ClipCache::ClipCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path ClipCache::fileFor(const Score& score,
+                                         const std::filesystem::path& soundfont) const {
+    std::ostringstream key;
+    key.precision(17);
+    key << kVersion << "|score " << kSampleRate;
+    describeFile(key, soundfont);
+    key << "|program " << score.program << "|tempo " << score.tempo << '|';
+    for (const ScoreNote& n : score.notes) key << n.midi << ':' << n.beats << ' ';
+    return folder_ / "clips" / (hex(digest(key.str())) + ".wav");
+}
+
+std::filesystem::path ClipCache::fileFor(const Recording& recording) const {
+    std::ostringstream key;
+    key.precision(17);
+    key << kVersion << "|recording " << kSampleRate;
+    describeFile(key, recording.file);
+    key << "|seconds " << recording.seconds;
+    return folder_ / "clips" / (hex(digest(key.str())) + ".wav");
+}
+
+std::optional<ClipAudio> ClipCache::read(const std::filesystem::path& file,
+                                         std::size_t frames) const {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    ClipAudio audio;
+    if (!readWav(file, audio).empty() || audio.frames() != frames) return std::nullopt;
+    return audio;
+}
+
+std::string ClipCache::write(const std::filesystem::path& file, const ClipAudio& audio) const {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec)
+        return "cannot make the cache folder " + file.parent_path().string() + ": " + ec.message();
+    // Written aside and renamed into place, so that a run that stops half-way, or another run
+    // writing the same score, never leaves half a file under the real name.
+    static std::atomic<unsigned> writes{0};
+    auto part = file;
+    part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
+    WavWriter out;
+    std::string error = out.open(part);
+    if (error.empty()) error = out.write(audio.samples.data(), audio.frames());
+    if (const std::string closed = out.close(); error.empty()) error = closed;
+    if (error.empty()) std::filesystem::rename(part, file, ec);
+    if (error.empty() && ec) error = "cannot keep " + file.string() + ": " + ec.message();
+    if (!error.empty()) std::filesystem::remove(part, ec);
+    return error;
+}
+
+}  // namespace mb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "host/audio/ClipAudio.h"
+#include "host/scene/ClipCatalogue.h"
+
+namespace mb {
+
+// The cache folder: $XDG_CACHE_HOME/musicbox, or ~/.cache/musicbox.
+std::filesystem::path defaultCacheDir();
+
+// Clip sounds between runs, one WAV file per clip, named by a digest of everything the sound
+// depends on: a score's notes, program and tempo with the soundfont, or a recording's file (each
+// file by its path, size and time), the clip's length and the version of the making. A changed
+// score, soundfont or recording gets a new file; an old one is never read again.
+class ClipCache {
+public:
+    explicit ClipCache(std::filesystem::path folder);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // The file a clip's sound is kept in.
+    std::filesystem::path fileFor(const Score& score, const std::filesystem::path& soundfont) const;
+    std::filesystem::path fileFor(const Recording& recording) const;
+    // The kept sound, when the file is there and whole: `frames` frames in the mixing format.
+    std::optional<ClipAudio> read(const std::filesystem::path& file, std::size_t frames) const;
+    // Keeps a sound; a file appears whole or not at all. Returns an error text, or "".
+    std::string write(const std::filesystem::path& file, const ClipAudio& audio) const;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The 64-bit FNV-1a digest of a text.
+std::uint64_t digest(const std::string& text);
+
+}  // namespace mb

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "host/audio/ChannelFeed.h"
+#include "host/audio/ClipBank.h"
+#include "host/audio/CommandRing.h"
+#include "host/audio/Mixer.h"
+
+namespace mb {
+
+class Engine;
+
+// The mix of a device's sound output. The main thread tells it after every frame what the
+// channels did; the audio thread asks it for sound. The two meet only in a ring of commands that
+// neither waits on: the main thread keeps what does not fit for the next frame, and the audio
+// thread takes what is there and mixes.
+class LiveMix {
+public:
+    static constexpr std::size_t kRingCapacity = 1024;
+
+    explicit LiveMix(const ClipBank& clips);
+    explicit LiveMix(ChannelFeed::ClipLookup clips);
+
+    // Main thread, after each frame.
+    void afterFrame(Engine& engine);
+    // Main thread: every channel fades out (the app is leaving).
+    void silence();
+    // Audio thread: `frames` stereo frames, 2 * frames floats.
+    void render(float* out, std::size_t frames);
+
+    // Commands waiting for room in the ring (main thread).
+    std::size_t backlog() const { return backlog_.size(); }
+
+private:
+    void handOver();
+
+    ChannelFeed feed_;
+    std::vector<MixerCommand> backlog_;
+    CommandRing<MixerCommand, kRingCapacity> ring_;
+    Mixer mixer_;  // the audio thread's alone
+};
+
+}  // namespace mb

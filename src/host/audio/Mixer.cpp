@@ -1,0 +1,123 @@
+#include "host/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mb {
+
+namespace {
+
+constexpr float kFadeStep = 1.0f / static_cast<float>(kFadeFrames);
+// The cap moves the whole mix at full scale: it eases four times slower than a fade.
+constexpr float kCapStep = kFadeStep / 4;
+// The limiter's gain comes back up with this time constant once the sum is quieter again.
+constexpr double kLimiterReleaseSeconds = 0.1;
+
+float approach(float value, float target, float step) {
+    if (value < target) return std::min(target, value + step);
+    return std::max(target, value - step);
+}
+
+}  // namespace
+
+Mixer::Mixer(float cap)
+    : cap_(cap),
+      capTarget_(cap),
+      limiterRelease_(
+          static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * kSampleRate)))) {}
+
+Mixer::Voice* Mixer::current(std::uint32_t channel) {
+    for (Voice& v : voices_)
+        if (v.clip && !v.releasing && v.channel == channel) return &v;
+    return nullptr;
+}
+
+Mixer::Voice* Mixer::freeVoice() {
+    Voice* quietest = nullptr;
+    for (Voice& v : voices_) {
+        if (!v.clip) return &v;
+        if (v.releasing && (!quietest || v.fade < quietest->fade)) quietest = &v;
+    }
+    // Every voice busy: the fading voice nearest to silence gives way.
+    return quietest;
+}
+
+void Mixer::apply(const MixerCommand& c) {
+    switch (c.kind) {
+        case MixerCommand::Kind::Cap:
+            capTarget_ = std::clamp(c.volume, 0.0f, 1.0f);
+            return;
+        case MixerCommand::Kind::Set:
+            if (Voice* v = current(c.channel)) {
+                v->volume = std::clamp(c.volume, 0.0f, 1.0f);
+                v->loop = c.loop;
+            }
+            return;
+        case MixerCommand::Kind::Stop:
+            if (Voice* v = current(c.channel)) v->releasing = true;
+            return;
+        case MixerCommand::Kind::Play:
+            break;
+    }
+    if (Voice* old = current(c.channel)) old->releasing = true;
+    if (!c.clip || c.clip->frames() == 0) return;
+    std::size_t from = c.from;
+    if (from >= c.clip->frames()) {
+        if (!c.loop) return;
+        from %= c.clip->frames();
+    }
+    Voice* v = freeVoice();
+    if (!v) return;
+    const float volume = std::clamp(c.volume, 0.0f, 1.0f);
+    *v = Voice{c.clip, c.channel, false, c.loop, from, 0.0f, volume, volume};
+}
+
+void Mixer::mixVoice(Voice& v, float* out, std::size_t frames) {
+    const float* src = v.clip->samples.data();
+    const std::size_t length = v.clip->frames();
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (v.cursor >= length) {
+            if (!v.loop) break;
+            v.cursor = 0;
+        }
+        if (v.releasing) {
+            v.fade -= kFadeStep;
+            if (v.fade <= 0) break;
+        } else if (v.fade < 1) {
+            v.fade = std::min(1.0f, v.fade + kFadeStep);
+        }
+        v.gain = approach(v.gain, v.volume, kFadeStep);
+        const float g = v.fade * v.gain;
+        out[2 * i] += src[2 * v.cursor] * g;
+        out[2 * i + 1] += src[2 * v.cursor + 1] * g;
+        ++v.cursor;
+    }
+    if ((v.cursor >= length && !v.loop) || (v.releasing && v.fade <= 0)) v = Voice{};
+}
+
+void Mixer::render(float* out, std::size_t frames) {
+    std::fill(out, out + 2 * frames, 0.0f);
+    for (Voice& v : voices_)
+        if (v.clip) mixVoice(v, out, frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        cap_ = approach(cap_, capTarget_, kCapStep);
+        float& left = out[2 * i];
+        float& right = out[2 * i + 1];
+        left *= cap_;
+        right *= cap_;
+        // The limiter: the gain eases back towards one, and drops at once to what keeps this
+        // frame under the cap.
+        limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;
+        const float peak = std::max(std::fabs(left), std::fabs(right)) * limiterGain_;
+        if (peak > cap_) limiterGain_ *= cap_ / peak;
+        left = std::clamp(left * limiterGain_, -cap_, cap_);
+        right = std::clamp(right * limiterGain_, -cap_, cap_);
+    }
+}
+
+std::size_t Mixer::voicesSounding() const {
+    return static_cast<std::size_t>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
+}
+
+}  // namespace mb

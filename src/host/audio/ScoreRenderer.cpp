@@ -1,0 +1,118 @@
+#include "host/audio/ScoreRenderer.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+namespace mb {
+
+namespace {
+
+constexpr int kVelocity = 100;
+
+// FluidSynth reports through a global log; its errors are kept for the message of the thread
+// that caused them, everything else is dropped.
+thread_local std::string lastFluidError;
+
+void keepFluidError(int, const char* message, void*) {
+    lastFluidError = message ? message : "";
+}
+
+void routeFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, keepFluidError, nullptr);
+        fluid_set_log_function(FLUID_ERR, keepFluidError, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+struct SettingsDeleter {
+    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+};
+struct SynthDeleter {
+    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+};
+
+struct NoteEvent {
+    std::size_t frame;
+    int key;
+    bool on;
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> soundfontCandidates() {
+    return {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+            "/usr/share/sounds/sf2/default-GM.sf2"};
+}
+
+std::filesystem::path findSoundfont() {
+    std::error_code ec;
+    for (const auto& candidate : soundfontCandidates())
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    return {};
+}
+
+ScoreRenderer::ScoreRenderer(std::filesystem::path soundfont) : soundfont_(std::move(soundfont)) {}
+
+std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
+    routeFluidLog();
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+    if (!settings) return "FluidSynth cannot start";
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", kSampleRate);
+    fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
+    // Only the samples of the instrument played are read from the soundfont.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+    if (!synth) return "FluidSynth cannot start";
+
+    // Checked first: FluidSynth would hand a file that is no SoundFont 2 on to its DLS reader,
+    // which complains on standard error.
+    if (!fluid_is_soundfont(soundfont_.c_str()))
+        return "the soundfont " + soundfont_.string() + " cannot be read: not a SoundFont 2 file";
+    lastFluidError.clear();
+    if (fluid_synth_sfload(synth.get(), soundfont_.c_str(), 1) == FLUID_FAILED)
+        return "the soundfont " + soundfont_.string() + " cannot be read" +
+               (lastFluidError.empty() ? "" : ": " + lastFluidError);
+    fluid_synth_program_change(synth.get(), 0, score.program);
+
+    std::vector<NoteEvent> events;
+    const double secondsPerBeat = 60.0 / score.tempo;
+    double beat = 0;
+    for (const ScoreNote& note : score.notes) {
+        const auto start = static_cast<std::size_t>(framesIn(beat * secondsPerBeat));
+        beat += note.beats;
+        const auto end = static_cast<std::size_t>(framesIn(beat * secondsPerBeat));
+        if (note.midi < 0) continue;
+        events.push_back({start, note.midi, true});
+        events.push_back({end, note.midi, false});
+    }
+
+    const auto total = static_cast<std::size_t>(framesIn(score.seconds()));
+    out.samples.assign(total * kOutputChannels, 0.0f);
+    std::size_t done = 0;
+    const auto renderTo = [&](std::size_t frame) {
+        frame = std::min(frame, total);
+        if (frame <= done) return;
+        float* at = out.samples.data() + done * kOutputChannels;
+        fluid_synth_write_float(synth.get(), static_cast<int>(frame - done), at, 0, 2, at, 1, 2);
+        done = frame;
+    };
+    for (const NoteEvent& e : events) {
+        renderTo(e.frame);
+        if (e.on)
+            fluid_synth_noteon(synth.get(), 0, e.key, kVelocity);
+        else
+            fluid_synth_noteoff(synth.get(), 0, e.key);
+    }
+    renderTo(total);
+    return {};
+}
+
+}  // namespace mb

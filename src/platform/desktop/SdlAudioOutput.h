@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/audio/AudioOutput.h"
+
+namespace mb {
+
+// The sound card through SDL2: 48 kHz stereo float, asking for 256 frames (5.3 ms) at a time.
+// SDL's audio thread calls the mix directly; it takes nothing but the mix's command ring, so the
+// main thread never waits on it.
+class SdlAudioOutput : public AudioOutput {
+public:
+    static constexpr int kBufferFrames = 256;
+
+    SdlAudioOutput() = default;
+    ~SdlAudioOutput() override;
+    SdlAudioOutput(const SdlAudioOutput&) = delete;
+    SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+    std::string start(LiveMix& mix) override;
+    void stop() override;
+    double bufferSeconds() const override;
+    bool playing() const { return device_ != 0; }
+
+private:
+    static void fill(void* self, std::uint8_t* stream, int bytes);
+
+    LiveMix* mix_ = nullptr;
+    std::uint32_t device_ = 0;
+    int bufferFrames_ = 0;
+    bool startedAudio_ = false;
+};
+
+}  // namespace mb

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "host/audio/ClipBank.h"
+#include "host/audio/ClipCache.h"
+#include "host/audio/ScoreRenderer.h"
+#include "host/audio/WavFile.h"
+
+namespace {
+
+mb::ClipSource score(const std::string& notes, int program = 0, double tempo = 120) {
+    mb::Score s;
+    s.program = program;
+    s.tempo = tempo;
+    EXPECT_EQ(mb::parseNotes(notes, 0, s.notes), "");
+    return {"a test tune", s};
+}
+
+mb::ClipSource recording(const std::filesystem::path& file, double seconds) {
+    return {"a test sound", mb::Recording{"test-package", file, "GPL-2", seconds}};
+}
+
+// A mono sine wave file of that rate and length, Ogg Vorbis as the packages ship them.
+std::filesystem::path writeSine(const std::filesystem::path& file, int rate, double seconds) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(out, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(std::lround(seconds * rate)));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 *
+                                                        static_cast<double>(i) / rate));
+    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(out);
+    return file;
+}
+
+float peak(const mb::ClipAudio& a, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    float p = 0;
+    for (std::size_t i = from * 2; i < std::min(a.samples.size(), to * 2); ++i)
+        p = std::max(p, std::fabs(a.samples[i]));
+    return p;
+}
+
+struct Loaded {
+    mb::ClipBank bank;
+    std::vector<std::string> messages;
+};
+
+Loaded load(const std::map<std::string, mb::ClipSource>& clips, mb::ClipBankOptions options = {}) {
+    std::vector<std::string> messages;
+    auto bank =
+        mb::ClipBank::load(clips, options, [&](const std::string& m) { messages.push_back(m); });
+    return {std::move(bank), messages};
+}
+
+TEST(ClipBank, AScoreSoundsForExactlyItsBeatsLevelledAndFaded) {
+    ASSERT_FALSE(mb::findSoundfont().empty()) << "tools/setup installs timgm6mb-soundfont";
+    const auto [bank, messages] = load({{"tune", score("C4 E4 G4 r")}});
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const mb::ClipAudio* tune = bank.find("tune");
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(tune->frames(), 2u * mb::kSampleRate) << "four beats at 120 a minute";
+    EXPECT_NEAR(peak(*tune), mb::kClipPeak, 1e-6);
+    EXPECT_EQ(tune->samples.front(), 0);
+    EXPECT_EQ(tune->samples.back(), 0);
+    for (int beat = 0; beat < 3; ++beat)
+        EXPECT_GT(peak(*tune, beat * 24000 + 2400, (beat + 1) * 24000), 0.1f) << "note " << beat;
+    EXPECT_EQ(bank.stats().rendered, 1);
+}
+
+TEST(ClipBank, ARecordingIsDecodedToBothSidesAt48kHzAndLastsItsDescribedLength) {
+    TempFolder folder;
+    const auto file = writeSine(folder.path() / "beep.ogg", 44100, 1.0);
+    const auto [bank, messages] = load({{"beep", recording(file, 1.0)}});
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const mb::ClipAudio* beep = bank.find("beep");
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->frames(), 48000u);
+    EXPECT_NEAR(peak(*beep), mb::kClipPeak, 1e-6);
+    for (std::size_t i = 0; i < beep->frames(); ++i)
+        ASSERT_EQ(beep->samples[2 * i], beep->samples[2 * i + 1]) << "frame " << i;
+    // 440 Hz survives the change of rate: 440 rising zero crossings in the second.
+    int crossings = 0;
+    for (std::size_t i = 1; i < beep->frames(); ++i)
+        crossings += beep->samples[2 * (i - 1)] < 0 && beep->samples[2 * i] >= 0;
+    EXPECT_NEAR(crossings, 440, 1);
+}
+
+TEST(ClipBank, TheCacheKeepsEachClipAndGivesBackTheSameSamples) {
+    TempFolder folder;
+    const auto file = writeSine(folder.path() / "beep.ogg", 22050, 0.5);
+    const std::map<std::string, mb::ClipSource> clips = {{"tune", score("C5 D5", 73)},
+                                                         {"beep", recording(file, 0.5)}};
+    mb::ClipBankOptions options;
+    options.cacheDir = folder.path() / "cache";
+    const Loaded first = load(clips, options);
+    EXPECT_EQ(first.bank.stats().rendered + first.bank.stats().decoded, 2);
+    const Loaded second = load(clips, options);
+    EXPECT_EQ(second.bank.stats().fromCache, 2);
+    for (const char* name : {"tune", "beep"})
+        EXPECT_EQ(first.bank.find(name)->samples, second.bank.find(name)->samples) << name;
+
+    // Another score is another file; a broken kept file is made again.
+    const mb::ClipCache cache(options.cacheDir);
+    const auto soundfont = mb::findSoundfont();
+    const auto& tune = std::get<mb::Score>(clips.at("tune").source);
+    EXPECT_NE(cache.fileFor(tune, soundfont),
+              cache.fileFor(std::get<mb::Score>(score("C5 D5", 74).source), soundfont));
+    std::ofstream(cache.fileFor(tune, soundfont), std::ios::trunc) << "not a sound";
+    const Loaded third = load(clips, options);
+    EXPECT_EQ(third.bank.stats().rendered, 1);
+    EXPECT_EQ(third.bank.find("tune")->samples, first.bank.find("tune")->samples);
+}
+
+TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
+    TempFolder folder;
+    const auto garbage = folder.write("broken.ogg", "OggS but not really");
+    const auto badFont = folder.write("broken.sf2", "RIFF nonsense");
+    const auto good = writeSine(folder.path() / "good.ogg", 48000, 0.25);
+    struct Case {
+        std::string what;
+        std::map<std::string, mb::ClipSource> clips;
+        std::filesystem::path soundfont;
+        std::string message;  // the one message, in part
+        std::vector<std::string> silent;
+    };
+    const Case cases[] = {
+        {"a missing recording",
+         {{"moo", recording(folder.path() / "cow.ogg", 1)}, {"good", recording(good, 0.25)}},
+         {},
+         "sound clip \"moo\": " + (folder.path() / "cow.ogg").string(),
+         {"moo"}},
+        {"a broken recording", {{"moo", recording(garbage, 1)}}, {}, garbage.string(), {"moo"}},
+        {"no soundfont",
+         {{"a", score("C4")}, {"b", score("D4")}, {"good", recording(good, 0.25)}},
+         folder.path() / "none.sf2",
+         "no General MIDI soundfont at " + (folder.path() / "none.sf2").string(),
+         {"a", "b"}},
+        {"a broken soundfont",
+         {{"a", score("C4")}, {"b", score("D4")}},
+         badFont,
+         "the soundfont " + badFont.string() + " cannot be read",
+         {"a", "b"}},
+        {"a recording longer than described",
+         {{"good", recording(good, 0.2)}},
+         {},
+         good.string() + " lasts 0.250 s, its description says 0.200 s",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mb::ClipBankOptions options;
+        options.soundfont = c.soundfont;
+        const auto [bank, messages] = load(c.clips, options);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+        for (const auto& [name, source] : c.clips) {
+            const bool silent = std::find(c.silent.begin(), c.silent.end(), name) != c.silent.end();
+            EXPECT_EQ(bank.find(name) == nullptr, silent) << name;
+            if (!silent) {
+                EXPECT_EQ(bank.find(name)->frames(),
+                          static_cast<std::size_t>(mb::framesIn(source.seconds())));
+            }
+        }
+    }
+}
+
+TEST(ClipBank, WavFilesKeepTheMixExactly) {
+    TempFolder folder;
+    mb::ClipAudio audio;
+    for (int i = 0; i < 1000; ++i) audio.samples.push_back(std::sin(static_cast<float>(i)) / 3);
+    mb::WavWriter out;
+    ASSERT_EQ(out.open(folder.path() / "mix.wav"), "");
+    ASSERT_EQ(out.write(audio.samples.data(), audio.frames()), "");
+    ASSERT_EQ(out.close(), "");
+    mb::ClipAudio back;
+    ASSERT_EQ(mb::readWav(folder.path() / "mix.wav", back), "");
+    EXPECT_EQ(back.samples, audio.samples);
+    EXPECT_NE(out.open(folder.path() / "no" / "such" / "folder.wav"), "");
+}
+
+}  // namespace
