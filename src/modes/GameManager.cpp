@@ -1,24 +1,11 @@
 #include "modes/GameManager.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "game/Instance.h"
 #include "game/SceneCatalogue.h"
 #include "host/core/Engine.h"
 #include "modes/PerMode.h"
 
 namespace mb {
-
-namespace {
-
-std::string lowerCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 void GameManager::describe(ClassBuilder<GameManager>& c) {
     c.field("modesParent", &GameManager::modesParent)
@@ -93,7 +80,7 @@ void GameManager::PlaySounds(int index) {
 }
 
 void GameManager::StopAnimators(int animatorIndex) {
-    const bool sounds = lowerCase(engine().currentSceneName()) == "sounds";
+    const bool sounds = scenes::lowerCase(engine().currentSceneName()) == "sounds";
     for (const Ref<Animator>& ref : animatorsOf(animatorIndex)) {
         Animator* a = ref.get();
         if (!a) continue;

@@ -1,22 +1,11 @@
 #include "services/AnalyticsEvents.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "game/Instance.h"
 #include "game/SceneCatalogue.h"
 #include "game/StoredSettings.h"
 #include "host/core/Engine.h"
 
 namespace mb {
-
-namespace {
-std::string lowerCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-}  // namespace
 
 void AnalyticsEvents::describe(ClassBuilder<AnalyticsEvents>& c) {
     c.op("StartLevel", &AnalyticsEvents::StartLevel).op("EndLevel", &AnalyticsEvents::EndLevel);
@@ -49,7 +38,7 @@ void AnalyticsEvents::StartLevel() {
     Settings& s = engine().settings();
     s.setInt(settings::kLevelCount, s.getInt(settings::kLevelCount, 0) + 1);
     const std::string& scene = engine().currentSceneName();
-    const AnalyticsParams params = {{"level_name", lowerCase(scene)},
+    const AnalyticsParams params = {{"level_name", scenes::lowerCase(scene)},
                                     {"level_count", s.getInt(settings::kLevelCount, 0)},
                                     {"level_type", std::string("normal")}};
     engine().log().write("[*****] Level started (Tallybox event) - Scene: " + scene);
@@ -62,7 +51,7 @@ void AnalyticsEvents::EndLevel(std::string result) {
     ended = true;  // also stops the seconds counter
     const std::string& scene = engine().currentSceneName();
     const AnalyticsParams params = {
-        {"level_name", lowerCase(scene)},
+        {"level_name", scenes::lowerCase(scene)},
         {"level_count", engine().settings().getInt(settings::kLevelCount, 0)},
         {"level_type", std::string("normal")},
         {"time", std::to_string(timerScs)},
