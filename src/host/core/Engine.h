@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "host/core/Component.h"
-#include "host/core/Data.h"
 #include "host/core/GameObject.h"
 #include "host/core/GameTime.h"
 #include "host/core/Input.h"
 #include "host/core/Overlay.h"
+#include "host/core/Tweens.h"
 #include "host/save/DateTime.h"
 #include "host/scene/Reflect.h"
+#include "host/services/Data.h"
 #include "host/services/DataFolder.h"
 #include "host/services/Log.h"
 #include "host/services/Random.h"
 #include "host/services/Settings.h"
-#include "host/services/Tweens.h"
 
 namespace mb {
 

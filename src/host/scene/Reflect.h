@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "host/core/Component.h"
-#include "host/core/Data.h"
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
 #include "host/scene/LoadContext.h"
+#include "host/services/Data.h"
 
 // Each component class declares its configured fields and bindable operations in one static
 // function beside the class:

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/Data.h"
 #include "host/scene/Reflect.h"
 #include "host/scene/SceneIncludes.h"
+#include "host/services/Data.h"
 
 namespace mb {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/core/Data.h"
+#include "host/services/Data.h"
 
 namespace mb {
 

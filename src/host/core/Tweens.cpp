@@ -1,4 +1,4 @@
-#include "host/services/Tweens.h"
+#include "host/core/Tweens.h"
 
 #include <algorithm>
 

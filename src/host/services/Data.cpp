@@ -1,4 +1,4 @@
-#include "host/core/Data.h"
+#include "host/services/Data.h"
 
 namespace mb {
 
