@@ -36,7 +36,7 @@ private:
     static mb::Sequence lookAtEndOfFrame(Looker* l) {
         co_await mb::WaitForEndOfFrame{};
         l->seen.push_back(std::string("end of frame: ") +
-                          (mb::engine().find("Target") ? "found" : "gone"));
+                          (l->engine().find("Target") ? "found" : "gone"));
     }
 };
 

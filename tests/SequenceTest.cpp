@@ -28,10 +28,10 @@ public:
 };
 
 template <class W>
-mb::Sequence markResume(W wait, bool* begun, std::uint64_t* resumedAt) {
+mb::Sequence markResume(const mb::Engine& engine, W wait, bool* begun, std::uint64_t* resumedAt) {
     *begun = true;
     co_await wait;
-    *resumedAt = mb::engine().time().frame;
+    *resumedAt = engine.time().frame;
 }
 
 mb::Sequence everyWaitKind(Clock* clock, std::function<bool()> keepWaiting) {
@@ -75,7 +75,7 @@ struct WaitCase {
     double fps;
     float timeScale;
     int startAfterFrames;
-    std::function<mb::Sequence(bool*, std::uint64_t*)> make;
+    std::function<mb::Sequence(const mb::Engine&, bool*, std::uint64_t*)> make;
     std::uint64_t resumeFrame;
 };
 
@@ -83,23 +83,45 @@ TEST_F(SequenceTest, EachWaitResumesOnTheFirstFrameThatReachesIt) {
     using mb::NextFrame, mb::WaitForSeconds, mb::WaitForSecondsRealtime;
     const std::vector<WaitCase> cases = {
         {"scaled seconds", 60, 1, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSeconds{0.5f}, b, r); }, 30},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSeconds{0.5f}, b, r);
+         },
+         30},
         {"scaled seconds between two frames", 30, 1, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSeconds{0.25f}, b, r); }, 8},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSeconds{0.25f}, b, r);
+         },
+         8},
         {"scaled seconds at half speed", 60, 0.5f, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSeconds{0.5f}, b, r); }, 60},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSeconds{0.5f}, b, r);
+         },
+         60},
         {"scaled seconds started mid-run", 60, 1, 10,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSeconds{0.5f}, b, r); }, 40},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSeconds{0.5f}, b, r);
+         },
+         40},
         {"zero seconds still wait a frame", 60, 1, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSeconds{0}, b, r); }, 1},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSeconds{0}, b, r);
+         },
+         1},
         {"real seconds at time scale 0", 60, 0, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSecondsRealtime{0.5f}, b, r); },
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSecondsRealtime{0.5f}, b, r);
+         },
          30},
         {"real seconds at half speed", 60, 0.5f, 0,
-         [](bool* b, std::uint64_t* r) { return markResume(WaitForSecondsRealtime{0.5f}, b, r); },
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, WaitForSecondsRealtime{0.5f}, b, r);
+         },
          30},
         {"next frame", 60, 0, 5,
-         [](bool* b, std::uint64_t* r) { return markResume(NextFrame{}, b, r); }, 6},
+         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
+             return markResume(e, NextFrame{}, b, r);
+         },
+         6},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +130,7 @@ TEST_F(SequenceTest, EachWaitResumesOnTheFirstFrameThatReachesIt) {
         frames(c.startAfterFrames);
         bool begun = false;
         std::uint64_t resumedAt = 0;
-        clock.startSequence(c.make(&begun, &resumedAt));
+        clock.startSequence(c.make(*engine, &begun, &resumedAt));
         EXPECT_TRUE(begun) << "a sequence runs at once up to its first wait";
         while (resumedAt == 0 && engine->time().frame < 200) engine->step();
         EXPECT_EQ(resumedAt, c.resumeFrame);
@@ -119,7 +141,7 @@ TEST_F(SequenceTest, ScaledWaitIsFrozenAtTimeScaleZero) {
     Clock& clock = makeClock();
     bool begun = false;
     std::uint64_t resumedAt = 0;
-    clock.startSequence(markResume(mb::WaitForSeconds{0.5f}, &begun, &resumedAt));
+    clock.startSequence(markResume(*engine, mb::WaitForSeconds{0.5f}, &begun, &resumedAt));
     frames(15);
     engine->setTimeScale(0);
     frames(600);
@@ -157,7 +179,8 @@ TEST_F(SequenceTest, WaitWhileThatDoesNotHoldGoesOnAtOnce) {
     Clock& clock = makeClock();
     bool begun = false;
     std::uint64_t resumedAt = 99;
-    clock.startSequence(markResume(mb::WaitWhile{[] { return false; }}, &begun, &resumedAt));
+    clock.startSequence(
+        markResume(*engine, mb::WaitWhile{[] { return false; }}, &begun, &resumedAt));
     EXPECT_EQ(resumedAt, 0u) << "resumed before any frame ran";
 }
 
@@ -226,7 +249,7 @@ TEST_F(SequenceTest, HiddenObjectRunsNoNewSequence) {
     clock.gameObject().setActive(false);
     bool begun = false;
     std::uint64_t resumedAt = 0;
-    clock.startSequence(markResume(mb::NextFrame{}, &begun, &resumedAt));
+    clock.startSequence(markResume(*engine, mb::NextFrame{}, &begun, &resumedAt));
     EXPECT_FALSE(begun);
     EXPECT_EQ(clock.runningSequences(), 0u);
 }

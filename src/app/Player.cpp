@@ -26,11 +26,11 @@ void Player::SavePlayer() {
 }
 
 void Player::LoadPlayer() {
-    savedData = SaveSystem::LoadPlayer().savedData;
+    savedData = SaveSystem::LoadPlayer(engine()).savedData;
 }
 
 void Player::DeletePlayer() {
-    SaveSystem::DeletePlayer();
+    SaveSystem::DeletePlayer(engine());
 }
 
 void Player::update() {

@@ -5,8 +5,8 @@
 
 namespace mb {
 
-PlayerData PlayerData::now() {
-    return {engine().now()};
+PlayerData PlayerData::now(const Engine& engine) {
+    return {engine.now()};
 }
 
 PlayerData PlayerData::from(const Player& player) {
