@@ -11,8 +11,8 @@
 #include "host/audio/LiveMix.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/HostComponents.h"
+#include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
-#include "host/scene/ClipCatalogue.h"
 
 namespace {
 

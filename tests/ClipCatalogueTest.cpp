@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "host/scene/ClipCatalogue.h"
+#include "host/core/ClipCatalogue.h"
 #include "host/services/JsonData.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "gate/ParentalControl.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/HitBox.h"
+#include "host/components/ScreenView.h"
 #include "host/components/UiButton.h"
 #include "menu/UiManager.h"
 #include "services/AdController.h"
@@ -138,7 +139,7 @@ protected:
         mb::GameObject* o = engine->find(name);
         ASSERT_NE(o, nullptr) << name;
         const mb::Vec3 at = o->transform().position();
-        const mb::Vec3 screen = mb::underCanvas(*o) ? at : engine->worldToScreen(at);
+        const mb::Vec3 screen = mb::underCanvas(*o) ? at : mb::ScreenView(*engine).toScreen(at);
         tapAt(screen.x, screen.y);
     }
     static float screenX(float worldX) { return 960 + worldX * kPixelsPerUnit; }

@@ -221,7 +221,7 @@ TEST_F(ParentalGate, EveryWayOutReportsOneEventAndStoresThePromptMoment) {
         EXPECT_TRUE(menu().scrollBoxCollider->enabled());
         EXPECT_FALSE(menu().canNotScroll);
         // The file holds the stored moment.
-        EXPECT_EQ(mb::SaveSystem::LoadPlayer().savedData, mb::Player::instance->savedData);
+        EXPECT_EQ(mb::SaveSystem::LoadPlayer(*engine).savedData, mb::Player::instance->savedData);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "host/components/Camera.h"
+#include "host/components/ScreenView.h"
 
 namespace {
 
@@ -160,14 +161,17 @@ TEST_F(TransformTest, MainCameraConvertsBetweenScreenAndWorld) {
     tagged.setTag("MainCamera");
     tagged.transform().setLocalPosition({100, 0, -10});
     tagged.addComponent<mb::Camera>().orthographicSize = 10;
-    EXPECT_EQ(engine->mainCamera(), tagged.getComponent<mb::Camera>()) << "the tagged one";
+    EXPECT_EQ(mb::ScreenView(*engine).camera(), tagged.getComponent<mb::Camera>())
+        << "the tagged one";
     tagged.setActive(false);
-    EXPECT_EQ(engine->mainCamera(), cam.getComponent<mb::Camera>()) << "else the first one";
+    EXPECT_EQ(mb::ScreenView(*engine).camera(), cam.getComponent<mb::Camera>())
+        << "else the first one";
 
     // Half the height is 5 world units over 540 pixels.
-    expectNear(engine->screenToWorld({960, 540, 10}), {2, 3, 0});
-    expectNear(engine->screenToWorld({1920, 1080, 0}), {2 + 960 * 5 / 540.0f, 8, -10});
-    expectNear(engine->worldToScreen({2 + 960 * 5 / 540.0f, 8, 0}), {1920, 1080, 10});
+    const mb::ScreenView view(*engine);
+    expectNear(view.toWorld({960, 540, 10}), {2, 3, 0});
+    expectNear(view.toWorld({1920, 1080, 0}), {2 + 960 * 5 / 540.0f, 8, -10});
+    expectNear(view.toScreen({2 + 960 * 5 / 540.0f, 8, 0}), {1920, 1080, 10});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/core/Engine.h"
 #include "host/device/UrlOpener.h"
+#include "host/scene/Reflect.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 
 namespace {

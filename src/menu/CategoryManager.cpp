@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
 #include "menu/UiManager.h"
 
@@ -28,7 +29,7 @@ void CategoryManager::start() {
 
 Vec3 CategoryManager::GetMouseWorldPos() const {
     const Vec2 p = engine().input().pointerPosition();
-    return engine().screenToWorld({p.x, p.y, mouseZ_axis});
+    return ScreenView(engine()).toWorld({p.x, p.y, mouseZ_axis});
 }
 
 void CategoryManager::update() {
@@ -39,7 +40,7 @@ void CategoryManager::update() {
         Transform& layer = transform();
         const bool oneFinger = input.touchCount() <= 1;
         if (input.pointerPressed() && oneFinger) {
-            mouseZ_axis = engine().worldToScreen(layer.position()).z;
+            mouseZ_axis = ScreenView(engine()).toScreen(layer.position()).z;
             mouseOffset = layer.position() - GetMouseWorldPos();
             oldX = layer.localPosition().x;
             checkOnce = true;

@@ -6,6 +6,7 @@
 #include "game/PromptPanel.h"
 #include "game/SceneCatalogue.h"
 #include "game/StoredSettings.h"
+#include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
 #include "host/device/AdService.h"
 #include "host/services/NumberText.h"
@@ -153,7 +154,7 @@ void UiManager::update() {
 
 Vec3 UiManager::pointerWorldPosition() const {
     const Vec2 p = engine().input().pointerPosition();
-    return engine().screenToWorld({p.x, p.y, 0});
+    return ScreenView(engine()).toWorld({p.x, p.y, 0});
 }
 
 void UiManager::SetUpScales() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/components/HitBox.h"
+#include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
@@ -22,7 +23,7 @@ float clampTo(float value, float low, float high) {
 // camera's world origin is the point the camera looks at.
 float worldOriginX(const Transform& t) {
     if (!underCanvas(t.gameObject())) return 0;
-    return t.gameObject().engine().worldToScreen({0, 0, 0}).x;
+    return ScreenView(t.gameObject().engine()).toScreen({0, 0, 0}).x;
 }
 
 }  // namespace

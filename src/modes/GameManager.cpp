@@ -2,6 +2,7 @@
 
 #include "game/Instance.h"
 #include "game/SceneCatalogue.h"
+#include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
 #include "modes/PerMode.h"
 
@@ -56,7 +57,7 @@ void GameManager::update() {
     }
     if (input.pointerHeld() && touch) {
         const Vec2 screen = input.pointerPosition();
-        Vec3 world = engine().screenToWorld({screen.x, screen.y, 0});
+        Vec3 world = ScreenView(engine()).toWorld({screen.x, screen.y, 0});
         world.z = 0;
         touch->transform().setPosition(world);
         if (!touch->isPlaying()) touch->play();

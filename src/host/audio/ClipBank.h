@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/audio/ClipAudio.h"
-#include "host/scene/ClipCatalogue.h"
+#include "host/core/ClipCatalogue.h"
 
 namespace mb {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/audio/ClipAudio.h"
-#include "host/scene/ClipCatalogue.h"
+#include "host/core/ClipCatalogue.h"
 
 namespace mb {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
 namespace mb {
 
-// A UI canvas. A screen-space canvas (the default) is placed over the screen by the engine each
+// A UI canvas. A screen-space canvas (the default) is placed over the screen by CanvasLayout each
 // frame: its object's world position is the screen centre in pixels and its scale is the scale
 // factor, so the world coordinates of its UI objects are screen pixels, and the canvas rectangle
 // is the screen size divided by the scale factor. A world-space canvas stays where its transform
@@ -18,6 +19,7 @@ public:
             .field("scaleFactor", &Canvas::scaleFactor)
             .field("worldSpace", &Canvas::worldSpace);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     int sortingOrder = 0;
     float scaleFactor = 1;
     bool worldSpace = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
 namespace mb {
@@ -26,6 +27,7 @@ public:
     static void describe(ClassBuilder<HitBox>& c) {
         c.field("size", &HitBox::size).field("offset", &HitBox::offset);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Vec2 size{1, 1};
     Vec2 offset;
     Box box() const { return worldBox(transform(), size, offset); }

@@ -11,6 +11,7 @@ public:
     static void describe(ClassBuilder<TriggerVolume>& c) {
         c.field("size", &TriggerVolume::size).field("offset", &TriggerVolume::offset);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Vec2 size{1, 1};
     Vec2 offset;
     Box box() const { return worldBox(transform(), size, offset); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/core/ClassInfo.h"
+#include "host/core/ComponentHost.h"
 #include "host/core/Engine.h"
 
 namespace mb {
@@ -32,7 +34,7 @@ const std::string& Component::className() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (object_) object_->engine().componentEnabledChanged(*this);
+    ComponentHost::enabledChanged(*this);
 }
 
 SequenceHandle Component::startSequence(Sequence sequence) {

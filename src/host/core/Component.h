@@ -17,6 +17,7 @@ namespace mb {
 class ClassInfo;
 class Engine;
 class HitBox;
+class KindLists;
 class Overlay;
 
 struct PointerEvent {
@@ -77,6 +78,10 @@ public:
     // Engine components (animation, particles, sound) advance here, after the timed sequences.
     virtual void animate(const struct GameTime&) {}
 
+    // Called when the component is attached to its object: engine components whose kind a
+    // frame-loop system looks for join that kind's list here.
+    virtual void joinKindLists(KindLists&) {}
+
     // Engine state beyond the configured fields, for dumps.
     virtual void dumpState(Data& /*state*/) const {}
     // Consistency check once the scene is loaded; an empty text when all is well.
@@ -103,10 +108,8 @@ public:
     }
 
 private:
-    friend class Engine;
-    friend class SceneBuilder;
-    friend class GameObject;
-    friend class SequenceAwaiter;
+    friend class ComponentHost;    // the host state and moments the engine drives
+    friend class SequenceAwaiter;  // a sequence awaiting another of the same component
 
     struct Delayed {
         double until;

@@ -6,12 +6,15 @@
 namespace mb {
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), id_(engine.nextObjectId()), name_(std::move(name)), transform_(*this) {}
+    : engine_(&engine),
+      id_(engine.objects().nextObjectId()),
+      name_(std::move(name)),
+      transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    const std::uint64_t epoch = engine_->activationEpoch();
+    const std::uint64_t epoch = engine_->objects().activationEpoch();
     if (activeEpoch_ == epoch) return activeCached_;
     const Transform* p = transform_.parent();
     activeCached_ = active_ && (!p || p->gameObject().activeInHierarchy());
@@ -23,15 +26,16 @@ void GameObject::setActive(bool active) {
     if (active_ == active) return;
     const bool before = activeInHierarchy();
     active_ = active;
-    engine_->hierarchyChanged();
+    ObjectTree& tree = engine_->objects();
+    tree.hierarchyChanged();
     const bool after = activeInHierarchy();
-    if (before != after) engine_->activationChanged(*this, after);
+    if (before != after) tree.activationChanged(*this, after);
 }
 
 Component& GameObject::addComponent(std::shared_ptr<Component> component) {
     Component& c = *component;
     components_.push_back(std::move(component));
-    engine_->attach(*this, c);
+    engine_->objects().attach(*this, c);
     return c;
 }
 

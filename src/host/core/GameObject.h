@@ -73,9 +73,7 @@ public:
     std::string path() const;
 
 private:
-    friend class Engine;
-    friend class SceneBuilder;
-    friend class Transform;
+    friend class ObjectTree;  // links objects, queues their destruction, marks survivors
 
     Engine* engine_;
     std::uint64_t id_;

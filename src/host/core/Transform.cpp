@@ -86,7 +86,7 @@ void Transform::setWorldPlacement(const WorldPlacement& placement) {
 }
 
 std::vector<std::shared_ptr<GameObject>>& Transform::siblings() const {
-    return parent_ ? parent_->children_ : owner_->engine().roots_;
+    return owner_->engine().objects().siblingsOf(*this);
 }
 
 Transform* Transform::child(int index) const {
@@ -100,16 +100,16 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         if (p == this) return;  // a transform cannot become its own descendant
     const WorldPlacement placement = worldPlacement();
     const bool wasActive = owner_->activeInHierarchy();
-    Engine& e = owner_->engine();
+    ObjectTree& tree = owner_->engine().objects();
     std::shared_ptr<GameObject> self = owner_->shared_from_this();
     std::erase(siblings(), self);
     invalidateWorld();
     parent_ = parent;
     siblings().push_back(self);
-    e.hierarchyChanged();
+    tree.hierarchyChanged();
     if (worldPositionStays) setWorldPlacement(placement);
     if (wasActive != owner_->activeInHierarchy())
-        e.activationChanged(*owner_, owner_->activeInHierarchy());
+        tree.activationChanged(*owner_, owner_->activeInHierarchy());
 }
 
 int Transform::siblingIndex() const {

@@ -85,15 +85,13 @@ public:
     const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
 
 private:
-    friend class GameObject;
-    friend class Engine;
-    friend class SceneBuilder;
+    friend class ObjectTree;  // links and unlinks objects
 
     // The list this transform is in: its parent's children, or the engine's roots.
     std::vector<std::shared_ptr<GameObject>>& siblings() const;
     // Forgets the kept local-to-world map of this transform and of everything below it. A kept
     // map implies kept maps all the way up, so an invalid transform has none kept below it. The
-    // engine and the scene loader set parent_ directly only on transforms not yet read.
+    // object tree, which links objects by setting parent_, forgets the map of what it links.
     void invalidateWorld();
 
     GameObject* owner_;

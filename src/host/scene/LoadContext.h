@@ -3,17 +3,15 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 
+#include "host/core/ClassInfo.h"
 #include "host/core/GameObject.h"
 
 // What the field codecs get from the scene loader: the context that resolves a file's references,
-// the error they throw, the map that points a template copy's references into the copy, and the
-// asset references they read.
+// the error they throw and the asset references they read. (The map that points a template copy's
+// references into the copy, Remap, is the core's: host/core/ClassInfo.h.)
 
 namespace mb {
-
-class ClassInfo;
 
 // A failure while reading scene data; the loader adds the file, object, component and field.
 struct DataError : std::runtime_error {
@@ -29,16 +27,6 @@ public:
     virtual const ClassInfo* findClass(const std::string& name) = 0;
     virtual const ClassInfo* findClass(std::type_index type) = 0;
     virtual bool clipExists(const std::string& name) = 0;
-};
-
-// Maps template objects to their copies, so that copied references inside a template point into
-// the copy.
-struct Remap {
-    std::unordered_map<const GameObject*, GameObject*> objects;
-    GameObject* map(GameObject* o) const {
-        auto it = objects.find(o);
-        return it == objects.end() ? o : it->second;
-    }
 };
 
 // Asset references are names; the engine and the backends look them up.

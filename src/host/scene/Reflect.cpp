@@ -2,6 +2,7 @@
 
 #include "host/scene/EnumField.h"
 #include "host/scene/OperationCall.h"
+#include "host/scene/SceneFiles.h"
 
 namespace mb {
 
@@ -241,44 +242,8 @@ void remapField(Binding& v, const Remap& r) {
     remapField(v.arg.object, r);
 }
 
-const FieldInfo* ClassInfo::field(const std::string& n) const {
-    for (const auto& f : fields)
-        if (f.name == n) return &f;
-    return nullptr;
-}
-
-const OpInfo* ClassInfo::op(const std::string& n) const {
-    for (const auto& o : ops)
-        if (o.name == n) return &o;
-    return nullptr;
-}
-
-const OpInfo* ClassInfo::op(const std::string& n, const Data* arg) const {
-    // Overloads share a name; the argument's kind picks one.
-    const OpInfo* first = nullptr;
-    for (const auto& o : ops) {
-        if (o.name != n) continue;
-        if (!first) first = &o;
-        const bool fits = !arg              ? o.arg == ArgKind::None
-                          : arg->isNumber() ? (o.arg == ArgKind::Int || o.arg == ArgKind::Float)
-                          : arg->isBool()   ? o.arg == ArgKind::Bool
-                          : arg->isString()
-                              ? (o.arg == ArgKind::Text || o.arg == ArgKind::Object ||
-                                 o.arg == ArgKind::Transform || o.arg == ArgKind::Component)
-                              : false;
-        if (fits) return &o;
-    }
-    return first;
-}
-
-const ClassInfo* ComponentRegistry::find(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
-}
-
-const ClassInfo* ComponentRegistry::find(std::type_index type) const {
-    auto it = byType_.find(type);
-    return it == byType_.end() ? nullptr : it->second;
+ComponentRegistry::ComponentRegistry() {
+    setSceneReader(std::make_shared<SceneFiles>());
 }
 
 }  // namespace mb

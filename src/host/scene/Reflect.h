@@ -8,10 +8,11 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
+#include "host/core/ClassInfo.h"
 #include "host/core/Component.h"
+#include "host/core/EngineParts.h"
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
@@ -29,25 +30,7 @@
 
 namespace mb {
 
-class ClassInfo;
-
 // --- operations and bindings ------------------------------------------------------------------
-
-enum class ArgKind { None, Int, Float, Bool, Text, Object, Transform, Component };
-
-struct OpArg {
-    int i = 0;
-    float f = 0;
-    bool b = false;
-    std::string text;
-    Ref<GameObject> object;
-};
-
-struct OpInfo {
-    std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(Component&, const OpArg&)> call;
-};
 
 // A control binding: an operation of a component, with its argument, fixed by the scene data.
 struct Binding {
@@ -238,26 +221,6 @@ RecordBuilder<R>& RecordBuilder<R>::field(const char* name, M R::*member) {
 
 // --- classes ----------------------------------------------------------------------------------
 
-struct FieldInfo {
-    std::string name;
-    std::function<void(Component&, const Data&, LoadContext&)> load;
-    std::function<Data(const Component&)> dump;
-    std::function<void(const Component& from, Component& to, const Remap&)> copy;
-};
-
-class ClassInfo {
-public:
-    std::string name;
-    std::type_index type = typeid(void);
-    std::function<std::shared_ptr<Component>()> create;
-    std::vector<FieldInfo> fields;
-    std::vector<OpInfo> ops;
-
-    const FieldInfo* field(const std::string& n) const;
-    const OpInfo* op(const std::string& n) const;
-    const OpInfo* op(const std::string& n, const Data* arg) const;
-};
-
 template <class A>
 struct OpArgTraits;
 template <>
@@ -341,9 +304,12 @@ private:
     ClassInfo& info_;
 };
 
-// Every component class the scene data may name.
-class ComponentRegistry {
+// Every component class the scene data may name, each declared by its describe() function, and
+// the scene-data reader that builds objects of them.
+class ComponentRegistry : public EngineParts {
 public:
+    ComponentRegistry();
+
     template <class T>
     void add(const std::string& name) {
         auto info = std::make_unique<ClassInfo>();
@@ -352,17 +318,8 @@ public:
         info->create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
         ClassBuilder<T> builder(*info);
         T::describe(builder);
-        byType_[info->type] = info.get();
-        byName_[name] = info.get();
-        classes_.push_back(std::move(info));
+        addClass(std::move(info));
     }
-    const ClassInfo* find(const std::string& name) const;
-    const ClassInfo* find(std::type_index type) const;
-
-private:
-    std::vector<std::unique_ptr<ClassInfo>> classes_;
-    std::unordered_map<std::string, const ClassInfo*> byName_;
-    std::unordered_map<std::type_index, const ClassInfo*> byType_;
 };
 
 }  // namespace mb

@@ -41,8 +41,7 @@ bool SceneBuilder::clipExists(const std::string& name) {
     return engine_.clipLength(name).has_value();
 }
 
-std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* parent,
-                                                     const std::string& prefix) {
+std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, const std::string& prefix) {
     const std::string at = prefix.empty() ? "objects" : prefix;
     if (!d.isObject()) failAt(at, "expected an object, got " + std::string(d.typeName()));
     const Data* name = d.find("name");
@@ -57,7 +56,6 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
 
     auto o = std::make_shared<GameObject>(engine_, name->asString());
     paths_[path] = o.get();
-    if (parent) o->transform_.parent_ = &parent->transform_;
     // A failure names the key it came from.
     auto load = [this](const char* key, const Data& value, auto& into) {
         try {
@@ -72,7 +70,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
         o->setTag(tag.asString());
         bool active = true;
         load("active", member(d, "active", kShown), active);
-        o->active_ = active;
+        o->setActive(active);
         Vec3 position, scale{1, 1, 1};
         float rotation = 0;
         if (const Data* p = d.find("position")) load("position", *p, position);
@@ -83,16 +81,17 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
             if (s->asArray().size() == 2) scale.z = 1;
         }
         if (const Data* r = d.find("rotation")) load("rotation", *r, rotation);
-        o->transform_.setLocalPosition(position);
-        o->transform_.setLocalScale(scale);
-        o->transform_.setLocalRotation(rotation);
+        Transform& t = o->transform();
+        t.setLocalPosition(position);
+        t.setLocalScale(scale);
+        t.setLocalRotation(rotation);
         if (const Data* rect = d.find("rect")) {
             if (!rect->isObject()) throw DataError("rect: expected {\"size\": [w, h]}");
-            o->transform_.setHasRect(true);
+            t.setHasRect(true);
             if (const Data* size = rect->find("size")) {
                 Vec2 s;
                 load("rect: size", *size, s);
-                o->transform_.setSize(s);
+                t.setSize(s);
             }
         }
     } catch (const DataError& e) {
@@ -116,7 +115,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, GameObject* 
     const Data& children = member(d, "children", kNoList);
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
-        o->transform_.children_.push_back(makeObject(child, o.get(), path));
+        engine_.objects().appendChild(o->transform(), makeObject(child, path));
     return o;
 }
 
@@ -129,8 +128,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         const Data& tmpl = member(scene, "templates", kNoList);
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
-        for (const Data& o : objects.asArray()) roots.push_back(makeObject(o, nullptr, ""));
-        for (const Data& t : tmpl.asArray()) templates.push_back(makeObject(t, nullptr, "@"));
+        for (const Data& o : objects.asArray()) built.roots.push_back(makeObject(o, ""));
+        for (const Data& t : tmpl.asArray()) built.templates.push_back(makeObject(t, "@"));
 
         for (const PendingComponent& p : pending_) {
             Component& c = *p.component;
@@ -139,7 +138,7 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!value.isBool()) failAt(where, "enabled: expected true or false");
-                    c.enabled_ = value.asBool();
+                    c.setEnabled(value.asBool());
                     continue;
                 }
                 const FieldInfo* f = c.classInfo()->field(key);

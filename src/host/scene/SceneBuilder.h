@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/SceneReader.h"
 #include "host/scene/Reflect.h"
 #include "host/scene/SceneIncludes.h"
 #include "host/services/Data.h"
@@ -25,8 +26,7 @@ public:
     // On failure returns false with one message naming the file, object path, component and field.
     bool build(const Data& scene, std::string& error);
 
-    std::vector<std::shared_ptr<GameObject>> roots;
-    std::vector<std::shared_ptr<GameObject>> templates;
+    SceneObjects built;
 
     GameObject* findObject(const std::string& path) override;
     const ClassInfo* findClass(const std::string& name) override;
@@ -40,8 +40,8 @@ private:
         std::string objectPath;
     };
 
-    std::shared_ptr<GameObject> makeObject(const Data& d, GameObject* parent,
-                                           const std::string& prefix);
+    // Children are linked to their parent once they are built.
+    std::shared_ptr<GameObject> makeObject(const Data& d, const std::string& prefix);
     [[noreturn]] void failAt(const std::string& where, const std::string& what) const;
 
     Engine& engine_;

@@ -8,6 +8,7 @@
 #include "host/components/Canvas.h"
 #include "host/components/HitBox.h"
 #include "host/components/ParticleEmitter.h"
+#include "host/components/ScreenView.h"
 #include "host/components/SpriteRenderer.h"
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
@@ -25,15 +26,16 @@ constexpr float kPi = 3.14159265f;
 // The main camera's view: world points to logical screen pixels from the top left.
 struct View {
     float height;
+    ScreenView camera;
     float pixelsPerUnit;
-    const Engine& engine;
 
     explicit View(const Engine& e)
         : height(static_cast<float>(e.screenHeight())),
-          pixelsPerUnit(height / (2 * (e.mainCamera() ? e.mainCamera()->orthographicSize : 5.0f))),
-          engine(e) {}
+          camera(e),
+          pixelsPerUnit(height /
+                        (2 * (camera.camera() ? camera.camera()->orthographicSize : 5.0f))) {}
     Vec2 toScreen(Vec3 world) const {
-        const Vec3 s = engine.worldToScreen(world);
+        const Vec3 s = camera.toScreen(world);
         return {s.x, height - s.y};
     }
 };

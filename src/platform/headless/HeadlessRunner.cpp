@@ -1,3 +1,5 @@
+// long file: the runner's one table of script commands with a handler for each, kept beside
+// the table so that every command's usage, checks and effect read in one place.
 #include "platform/headless/HeadlessRunner.h"
 
 #include <algorithm>
@@ -9,8 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "host/components/Canvas.h"
-#include "host/components/HitBox.h"
+#include "host/components/ScreenView.h"
 #include "host/components/UiText.h"
 #include "host/device/AdService.h"
 #include "host/scene/OperationCall.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/components/HitBox.h"
+#include "host/components/ScreenView.h"
 #include "platform/headless/HeadlessRunner.h"
 
 namespace mb {
@@ -11,13 +11,7 @@ namespace mb {
 using Args = std::vector<std::string>;
 
 Vec2 HeadlessRunner::centreOf(const GameObject& o) const {
-    const Transform& t = o.transform();
-    if (underCanvas(o)) {
-        const Box b = worldBox(t, t.hasRect() ? t.size() : Vec2{0, 0}, {});
-        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
-    }
-    const Vec3 s = engine_.worldToScreen(t.position());
-    return {s.x, s.y};
+    return ScreenView(engine_).centreOf(o);
 }
 
 bool HeadlessRunner::onScreen(Vec2 p) const {

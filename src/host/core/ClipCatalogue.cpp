@@ -1,4 +1,4 @@
-#include "host/scene/ClipCatalogue.h"
+#include "host/core/ClipCatalogue.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,0 +1,77 @@
+#include "host/components/HitBoxEvents.h"
+
+#include <vector>
+
+#include "host/components/HitBox.h"
+#include "host/components/ScreenView.h"
+#include "host/components/TriggerVolume.h"
+#include "host/core/Engine.h"
+
+namespace mb {
+
+void HitBoxEvents::afterInput() {
+    const Input& input = engine_.input();
+    if (input.pointerPressed()) tap(input.pointerPosition());
+}
+
+void HitBoxEvents::tap(Vec2 screen) {
+    const Vec3 world = ScreenView(engine_).toWorld({screen.x, screen.y, 0});
+    GameObject* best = nullptr;
+    bool bestUi = false;
+    float bestZ = 0;
+    engine_.objects().forEachShown([&](GameObject& o) {
+        for (const HitBox* h : o.getComponents<HitBox>()) {
+            if (!h->enabled()) continue;
+            const bool ui = underCanvas(o);
+            const Box b = h->box();
+            if (!(ui ? b.contains(screen.x, screen.y) : b.contains(world.x, world.y))) continue;
+            const float z = o.transform().position().z;
+            // UI hit boxes lie above the world; in the world the one nearest the camera wins.
+            const bool better = !best || (ui && !bestUi) || (ui == bestUi && (ui || z <= bestZ));
+            if (better) {
+                best = &o;
+                bestUi = ui;
+                bestZ = z;
+            }
+        }
+    });
+    if (!best) return;
+    const auto components = best->components();
+    for (const auto& c : components)
+        if (c->enabled() && best->activeInHierarchy()) c->onTap();
+}
+
+void HitBoxEvents::afterTweens() {
+    KindLists& kinds = engine_.objects().kinds();
+    const std::vector<TriggerVolume*> triggers = kinds.active<TriggerVolume>();
+    if (triggers.empty() && contacts_.empty()) return;
+    const std::vector<HitBox*> boxes = kinds.active<HitBox>();
+    struct Placed {
+        HitBox* box;
+        Box world;
+        bool ui;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(boxes.size());
+    for (HitBox* h : boxes) placed.push_back({h, h->box(), underCanvas(h->gameObject())});
+    std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    for (TriggerVolume* t : triggers) {
+        const Box tb = t->box();
+        const bool tUi = underCanvas(t->gameObject());
+        for (const Placed& p : placed) {
+            HitBox* h = p.box;
+            if (&h->gameObject() == &t->gameObject() || p.ui != tUi || !tb.overlaps(p.world))
+                continue;
+            const auto key = std::make_pair(t->gameObject().id(), h->gameObject().id());
+            now.insert(key);
+            if (contacts_.count(key)) continue;
+            const auto components = t->gameObject().components();
+            for (const auto& c : components)
+                if (c->isActiveAndEnabled() && h->gameObject().activeInHierarchy())
+                    c->onTriggerEnter(*h);
+        }
+    }
+    contacts_ = std::move(now);
+}
+
+}  // namespace mb

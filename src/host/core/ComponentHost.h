@@ -1,0 +1,72 @@
+#pragma once
+
+#include "host/core/Component.h"
+
+namespace mb {
+
+// The engine's side of a component: the state and moments that the object tree and the frame
+// loop drive. Game code has no use for it.
+class ComponentHost {
+public:
+    static void attach(Component& c, GameObject& object, const ClassInfo* info) {
+        c.object_ = &object;
+        c.classInfo_ = info;
+    }
+
+    static bool attached(const Component& c) { return c.object_ != nullptr; }
+    static bool awakened(const Component& c) { return c.awakened_; }
+    // The created moment, once.
+    static void awaken(Component& c) {
+        if (c.awakened_) return;
+        c.awakened_ = true;
+        c.awake();
+    }
+    // The moments of an object that is shown now: created (once), then enabled if it is.
+    static void show(Component& c) {
+        awaken(c);
+        if (c.enabled_ && c.object_->activeInHierarchy()) c.onEnable();
+    }
+    // The moments of an object that is hidden now: disabled, and its sequences stop for good.
+    static void hide(Component& c) {
+        if (c.awakened_ && c.enabled_) c.onDisable();
+        c.stopAllSequences();
+    }
+    // The moments of a component that goes away; shown says whether its object was shown.
+    static void remove(Component& c, bool shown) {
+        if (shown && c.awakened_ && c.enabled_) c.onDisable();
+        c.stopAllSequences();
+        if (c.awakened_) c.onDestroy();
+    }
+    // The enable or disable moment after setEnabled(), when the component is live.
+    static void enabledChanged(Component& c) {
+        if (!c.object_ || !c.object_->activeInHierarchy() || !c.awakened_) return;
+        if (c.enabled_)
+            c.onEnable();
+        else
+            c.onDisable();
+    }
+    // False when the component was already on its way out.
+    static bool markDestroyed(Component& c) {
+        if (c.destroyPending_) return false;
+        c.destroyPending_ = true;
+        return true;
+    }
+
+    static bool started(const Component& c) { return c.started_; }
+    static void startIfDue(Component& c) {
+        if (c.started_ || !c.isActiveAndEnabled()) return;
+        c.started_ = true;
+        c.start();
+    }
+    static void updateIfLive(Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) c.update();
+    }
+    static void runSequences(Component& c) {
+        c.runSequences();
+        c.runDelayed();
+    }
+    static void runEndOfFrame(Component& c) { c.runEndOfFrame(); }
+    static void reapSequences(Component& c) { c.reapSequences(); }
+};
+
+}  // namespace mb
