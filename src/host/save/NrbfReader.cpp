@@ -1,25 +1,18 @@
-// long file: the writer and the reader of the save record's binary stream format, with the
-// record kinds the reader must walk past or reject, kept side by side so that both follow the
-// same layout.
+// Reads the save file's one record from a .NET binary-serializer stream, record by record, with
+// one message naming the offset of the first thing that is wrong.
+
 #include "host/save/NrbfCodec.h"
 
 #include <map>
 #include <optional>
 
+#include "host/save/NrbfFormat.h"
+
 namespace mb {
 
 namespace {
 
-// Record types.
-constexpr std::uint8_t kSerializationHeader = 0;
-constexpr std::uint8_t kSystemClassWithMembersAndTypes = 4;
-constexpr std::uint8_t kClassWithMembersAndTypes = 5;
-constexpr std::uint8_t kMessageEnd = 11;
-constexpr std::uint8_t kBinaryLibrary = 12;
-constexpr std::uint8_t kLastKnownRecordType = 22;
-
-constexpr std::uint8_t kBinaryTypePrimitive = 0;
-constexpr std::uint8_t kPrimitiveDateTime = 13;
+using namespace nrbf;
 
 // The fixed-size primitive types a member value may have; 0 for the types this reader does not
 // skip (Char and Decimal have variable sizes, Null and String are no member types).
@@ -74,32 +67,6 @@ std::size_t firstInvalidUtf8(std::string_view s) {
         i += length;
     }
     return std::string_view::npos;
-}
-
-void putByte(std::vector<std::uint8_t>& out, std::uint8_t b) {
-    out.push_back(b);
-}
-
-void putInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(u >> shift));
-}
-
-void putUint64(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void putString(std::vector<std::uint8_t>& out, std::string_view s) {
-    std::size_t length = s.size();
-    while (length >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length | 0x80));
-        length >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(length));
-    out.insert(out.end(), s.begin(), s.end());
 }
 
 // Reads the stream front to back. Every read names what it reads, so that the first failure
@@ -413,37 +380,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<std::uint8_t> writeDateTimeRecord(const DateTimeRecord& record) {
-    constexpr std::int32_t kRootId = 1;
-    constexpr std::int32_t kLibraryId = 2;
-    std::vector<std::uint8_t> out;
-    out.reserve(48 + record.libraryName.size() + record.className.size() +
-                record.memberName.size());
-
-    putByte(out, kSerializationHeader);
-    putInt32(out, kRootId);
-    putInt32(out, -1);  // no header objects
-    putInt32(out, 1);   // format version 1.0
-    putInt32(out, 0);
-
-    putByte(out, kBinaryLibrary);
-    putInt32(out, kLibraryId);
-    putString(out, record.libraryName);
-
-    putByte(out, kClassWithMembersAndTypes);
-    putInt32(out, kRootId);
-    putString(out, record.className);
-    putInt32(out, 1);
-    putString(out, record.memberName);
-    putByte(out, kBinaryTypePrimitive);
-    putByte(out, kPrimitiveDateTime);
-    putInt32(out, kLibraryId);
-
-    putUint64(out, record.value.raw());
-    putByte(out, kMessageEnd);
-    return out;
-}
 
 NrbfReadResult readDateTimeRecord(std::span<const std::uint8_t> bytes,
                                   std::string_view expectedClass, std::string_view expectedMember) {
