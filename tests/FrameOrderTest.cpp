@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "host/core/FrameSystem.h"
 #include "host/core/Overlay.h"
 
 namespace {
@@ -89,6 +91,15 @@ const char* kOrderScene = R"({"objects": [
 const char* kNextScene = R"({"objects": [
   {"name": "Next", "components": [{"type": "Recorder", "label": "Next"}]}]})";
 
+// A frame-loop system of the test's own, added to the engine's parts after the host's systems.
+class JournalSystem : public mb::FrameSystem {
+public:
+    explicit JournalSystem(mb::Engine&) {}
+    void afterInput() override { journal->push_back("system: after input"); }
+    void afterTweens() override { journal->push_back("system: after tweens"); }
+    void sceneStarting() override { journal->push_back("system: scene starting"); }
+};
+
 class FrameOrderTest : public EngineTest {};
 
 TEST_F(FrameOrderTest, OneFrameRunsTheHostMomentsInTheDocumentedOrder) {
@@ -112,6 +123,34 @@ TEST_F(FrameOrderTest, OneFrameRunsTheHostMomentsInTheDocumentedOrder) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(engine->currentSceneName(), "Next");
+    journal = nullptr;
+}
+
+TEST_F(FrameOrderTest, SystemsAddedToThePartsGetTheirMomentsWhereTheFrameOrderPutsThem) {
+    registry.add<Recorder>("Recorder");
+    registry.addSystem<JournalSystem>();
+    std::vector<std::string> lines;
+    journal = &lines;
+    makeEngineWithScenes({{"Order", kOrderScene}, {"Next", kNextScene}});
+    ASSERT_TRUE(engine->loadSceneNow("Order")) << *engine->fatalError();
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines.front(), "system: scene starting") << "before the scene's created moments";
+    engine->addFrameBoundaryHook([&](double) { lines.push_back("frame boundary"); });
+    lines.clear();
+
+    engine->input().setPointer(true, {960, 540});
+    engine->step();
+
+    // The host's systems first, in the order they were added; the rest of the frame around them.
+    const std::vector<std::string> anchors = {
+        "Tappable: tap",          "system: after input",  "Probe: start",   "tween",
+        "Probe: trigger",         "system: after tweens", "Probe: overlay", "Button: destroy",
+        "system: scene starting", "Next: awake",          "frame boundary",
+    };
+    std::vector<std::string> seen;
+    for (const std::string& line : lines)
+        if (std::find(anchors.begin(), anchors.end(), line) != anchors.end()) seen.push_back(line);
+    EXPECT_EQ(seen, anchors);
     journal = nullptr;
 }
 

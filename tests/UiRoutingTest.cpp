@@ -44,6 +44,13 @@ public:
     void write(const std::string& what) { events->push_back(gameObject().name() + ": " + what); }
 };
 
+// A kind of hit box of the game's own: it joins the hit boxes' kind list through the hook it
+// inherits.
+class Bumper : public mb::HitBox {
+public:
+    static void describe(mb::ClassBuilder<Bumper>&) {}
+};
+
 // On a 1920x1080 screen the canvas centre is (960, 540): Front covers 910..1010 x 490..590, Back
 // 760..1160 x 340..740 and Side 1210..1310 x 490..590.
 const char* kPanels = R"({"objects": [
@@ -288,6 +295,19 @@ TEST_F(UiRoutingTest, TriggerVolumeReportsEachEntryOnce) {
     frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"Volume: trigger Ball", "Volume: trigger Ball",
                                              "Volume: trigger Ball"}));
+}
+
+TEST_F(UiRoutingTest, AHitBoxOfTheGamesOwnKindIsTappedAndMeetsTriggerVolumes) {
+    registry.add<Bumper>("Bumper");
+    loadScene(R"({"objects": [
+      {"name": "Volume", "position": [5, 0],
+       "components": [{"type": "TriggerVolume", "size": [2, 2]}, {"type": "Touch"}]},
+      {"name": "Bumper", "components": [{"type": "Bumper"}, {"type": "Touch"}]}
+    ]})");
+    tap(960, 540);  // the screen centre shows the world origin
+    object("Bumper").transform().setPosition({5, 0, 0});
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Bumper: tap", "Volume: trigger Bumper"}));
 }
 
 }  // namespace
