@@ -310,4 +310,22 @@ TEST_F(UiRoutingTest, AHitBoxOfTheGamesOwnKindIsTappedAndMeetsTriggerVolumes) {
     EXPECT_EQ(log, (std::vector<std::string>{"Bumper: tap", "Volume: trigger Bumper"}));
 }
 
+TEST_F(UiRoutingTest, TriggerVolumesMeetOnlyHitBoxesOfTheirOwnSpace) {
+    // All four sit at (960, 540): pixels under the canvas, world units outside it.
+    loadScene(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "UiVolume",
+         "components": [{"type": "TriggerVolume", "size": [200, 200]}, {"type": "Touch"}]},
+        {"name": "Panel", "children": [
+          {"name": "UiBox", "components": [{"type": "HitBox", "size": [50, 50]}]}]}]},
+      {"name": "WorldVolume", "position": [960, 540],
+       "components": [{"type": "TriggerVolume", "size": [200, 200]}, {"type": "Touch"}]},
+      {"name": "WorldBox", "position": [960, 540],
+       "components": [{"type": "HitBox", "size": [50, 50]}]}
+    ]})");
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"UiVolume: trigger UiBox",
+                                             "WorldVolume: trigger WorldBox"}));
+}
+
 }  // namespace
