@@ -1,7 +1,9 @@
 #include "host/components/HitBoxEvents.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "host/components/Canvas.h"
 #include "host/components/HitBox.h"
 #include "host/components/ScreenView.h"
 #include "host/components/TriggerVolume.h"
@@ -46,6 +48,23 @@ void HitBoxEvents::afterTweens() {
     const std::vector<TriggerVolume*> triggers = kinds.active<TriggerVolume>();
     if (triggers.empty() && contacts_.empty()) return;
     const std::vector<HitBox*> boxes = kinds.active<HitBox>();
+    // What underCanvas() answers, from the canvases' own list: every canvas, shown or not, is in
+    // it, so a walk up the parents compares pointers instead of looking at every component. An
+    // object lies in screen space when its outermost canvas does.
+    canvases_.clear();
+    kinds.forEach<Canvas>([&](Canvas& c) {
+        const GameObject* o = &c.gameObject();
+        if (std::none_of(canvases_.begin(), canvases_.end(),
+                         [o](const auto& entry) { return entry.first == o; }))
+            canvases_.emplace_back(o, &c);  // the first canvas of an object is the one that counts
+    });
+    auto isUi = [&](const GameObject& o) {
+        const Canvas* root = nullptr;
+        for (const Transform* t = &o.transform(); t; t = t->parent())
+            for (const auto& [object, canvas] : canvases_)
+                if (object == &t->gameObject()) root = canvas;
+        return root && !root->worldSpace;
+    };
     struct Placed {
         HitBox* box;
         Box world;
@@ -53,11 +72,11 @@ void HitBoxEvents::afterTweens() {
     };
     std::vector<Placed> placed;
     placed.reserve(boxes.size());
-    for (HitBox* h : boxes) placed.push_back({h, h->box(), underCanvas(h->gameObject())});
+    for (HitBox* h : boxes) placed.push_back({h, h->box(), isUi(h->gameObject())});
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
     for (TriggerVolume* t : triggers) {
         const Box tb = t->box();
-        const bool tUi = underCanvas(t->gameObject());
+        const bool tUi = isUi(t->gameObject());
         for (const Placed& p : placed) {
             HitBox* h = p.box;
             if (&h->gameObject() == &t->gameObject() || p.ui != tUi || !tb.overlaps(p.world))
