@@ -153,6 +153,7 @@ public:
     DateTime now() const;
     void setClockStart(DateTime localStart) { clockStart_ = localStart; }
     const std::filesystem::path& assetsDir() const { return options_.assetsDir; }
+    // The component classes, scene reader and host systems the engine was built from.
     const EngineParts& registry() const { return parts_; }
 
     AdService* ads() const { return ads_; }
