@@ -83,10 +83,6 @@ void ObjectTree::activationChanged(GameObject& object, bool nowActive) {
         if (child->activeSelf()) activationChanged(*child, false);
 }
 
-void ObjectTree::componentEnabledChanged(Component& component) {
-    ComponentHost::enabledChanged(component);
-}
-
 // --- copies -----------------------------------------------------------------------------------
 
 std::shared_ptr<GameObject> ObjectTree::cloneTree(

@@ -79,7 +79,6 @@ public:
     // Used by objects, transforms and components.
     void attach(GameObject& object, Component& component);
     void activationChanged(GameObject& object, bool nowActive);
-    void componentEnabledChanged(Component& component);
     std::uint64_t nextObjectId() { return ++lastObjectId_; }
     // Changes whenever an object is shown, hidden or moved in the hierarchy, so that objects can
     // keep their shown-in-hierarchy state between changes.
