@@ -311,7 +311,7 @@ TEST_F(UiRoutingTest, AHitBoxOfTheGamesOwnKindIsTappedAndMeetsTriggerVolumes) {
 }
 
 TEST_F(UiRoutingTest, TriggerVolumesMeetOnlyHitBoxesOfTheirOwnSpace) {
-    // All four sit at (960, 540): pixels under the canvas, world units outside it.
+    // All sit at (960, 540): pixels under the screen-space canvas, world units elsewhere.
     loadScene(R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "UiVolume",
@@ -321,11 +321,16 @@ TEST_F(UiRoutingTest, TriggerVolumesMeetOnlyHitBoxesOfTheirOwnSpace) {
       {"name": "WorldVolume", "position": [960, 540],
        "components": [{"type": "TriggerVolume", "size": [200, 200]}, {"type": "Touch"}]},
       {"name": "WorldBox", "position": [960, 540],
-       "components": [{"type": "HitBox", "size": [50, 50]}]}
+       "components": [{"type": "HitBox", "size": [50, 50]}]},
+      {"name": "Board", "position": [960, 540],
+       "components": [{"type": "Canvas", "worldSpace": true}], "children": [
+        {"name": "BoardBox", "components": [{"type": "HitBox", "size": [50, 50]}]}]}
     ]})");
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"UiVolume: trigger UiBox",
-                                             "WorldVolume: trigger WorldBox"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"UiVolume: trigger UiBox", "WorldVolume: trigger WorldBox",
+                                        "WorldVolume: trigger BoardBox"}))
+        << "a world-space canvas keeps its objects in the world";
 }
 
 }  // namespace
