@@ -65,22 +65,24 @@ void HitBoxEvents::afterTweens() {
                 if (object == &t->gameObject()) root = canvas;
         return root && !root->worldSpace;
     };
+    // Whether a box lies on a canvas is asked only of boxes that overlap a trigger, once.
     struct Placed {
         HitBox* box;
         Box world;
-        bool ui;
+        int ui = -1;  // unknown yet
     };
     std::vector<Placed> placed;
     placed.reserve(boxes.size());
-    for (HitBox* h : boxes) placed.push_back({h, h->box(), isUi(h->gameObject())});
+    for (HitBox* h : boxes) placed.push_back({h, h->box()});
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
     for (TriggerVolume* t : triggers) {
         const Box tb = t->box();
         const bool tUi = isUi(t->gameObject());
-        for (const Placed& p : placed) {
+        for (Placed& p : placed) {
             HitBox* h = p.box;
-            if (&h->gameObject() == &t->gameObject() || p.ui != tUi || !tb.overlaps(p.world))
-                continue;
+            if (&h->gameObject() == &t->gameObject() || !tb.overlaps(p.world)) continue;
+            if (p.ui < 0) p.ui = isUi(h->gameObject()) ? 1 : 0;
+            if ((p.ui == 1) != tUi) continue;
             const auto key = std::make_pair(t->gameObject().id(), h->gameObject().id());
             now.insert(key);
             if (contacts_.count(key)) continue;
