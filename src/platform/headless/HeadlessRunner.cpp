@@ -1,5 +1,3 @@
-// long file: the runner's one table of script commands with a handler for each, kept beside
-// the table so that every command's usage, checks and effect read in one place.
 #include "platform/headless/HeadlessRunner.h"
 
 #include <algorithm>
