@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "GameComponents.h"
 #include "RunProgram.h"
@@ -324,6 +327,36 @@ TEST(DesktopRun, AScriptPlaysInAWindowAndWritesItsScreenshots) {
                     shot("never.png") + "'");
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.err.find("no screenshot at 60 s"), std::string::npos) << late.err;
+}
+
+// SDL's disk driver stands in for a sound card: it writes what the card would play, in real time.
+TEST(DesktopRun, ATapOnAnAnimalPlaysItsSound) {
+    TempFolder folder;
+    const auto script = folder.write("s.txt", "wait 1.5\nclick Sound_0\nwait 1.5\n");
+    const auto sound = folder.path() / "card.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+    const ProgramRun run = runMusicBoxWith(
+        folder, "--windowed --scene Sounds --seed 1 --data-dir '" +
+                    (folder.path() / "data").string() + "' --script '" + script.string() + "'");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // 48 kHz stereo floats.
+    std::ifstream in(sound, std::ios::binary);
+    std::vector<float> samples;
+    for (float f; in.read(reinterpret_cast<char*>(&f), sizeof f);) samples.push_back(f);
+    ASSERT_GT(samples.size(), 2u * 48000) << "at least a second of sound";
+    float before = 0, peak = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float a = std::fabs(samples[i]);
+        if (i < 2 * 48000 / 2) before = std::max(before, a);
+        peak = std::max(peak, a);
+    }
+    EXPECT_EQ(before, 0.0f) << "nothing sounds before the tap";
+    EXPECT_GT(peak, 0.05f) << "the dog barks";
+    EXPECT_LE(peak, 0.4f) << "never above the volume cap";
 }
 
 }  // namespace
