@@ -63,9 +63,11 @@ std::string number(const Data& d, const char* key, double min, double max, doubl
 }
 
 std::string onlyKeys(const Data& d, std::initializer_list<const char*> keys) {
-    for (const auto& [key, value] : d.asObject())
+    for (const auto& entry : d.asObject()) {
+        const std::string& key = entry.first;
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
             return "unknown key \"" + key + "\"";
+    }
     return {};
 }
 
