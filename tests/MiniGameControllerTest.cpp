@@ -321,13 +321,13 @@ TEST_F(MiniGameTest, TheCelebrationOfEachNumberAndTheReturnWithWin) {
 
 class MiniGameAnalytics : public MiniGameTest {
 protected:
-    void startWithReporter(const MiniGameSpec& spec) {
+    void startWithReporter(const MiniGameSetUp& setUp) {
         makeEngine();
         client.sent.clear();
         engine->setAnalytics(&client);
         loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
                   "SplashScreen");
-        loadScene(sceneJson(spec), "MiniGame_" + std::to_string(spec.number));
+        loadScene(sceneJson(setUp), "MiniGame_" + std::to_string(setUp.number));
     }
     std::vector<std::string> results() const {
         std::vector<std::string> out;

@@ -17,7 +17,7 @@
 #include "minigames/UiItem.h"
 
 // What a small mini-game scene is made of; the scene itself is built by MiniGameTest::load.
-struct MiniGameSpec {
+struct MiniGameSetUp {
     int number = 0;
     int slots = 2;
     float spawnDelay = 1;
@@ -50,7 +50,7 @@ protected:
         return out;
     }
 
-    static std::string sceneJson(const MiniGameSpec& s) {
+    static std::string sceneJson(const MiniGameSetUp& s) {
         const auto num = [](float v) { return std::to_string(v); };
         std::string slots, slotRefs, sprites;
         for (int k = 0; k < s.slots; ++k) {
@@ -119,9 +119,9 @@ protected:
                 {"name":"Burst","components":[{"type":"ParticleEmitter"}]}]}]})";
     }
 
-    void load(const MiniGameSpec& spec, std::uint64_t seed = 1) {
+    void load(const MiniGameSetUp& setUp, std::uint64_t seed = 1) {
         makeEngine(60, seed);
-        loadScene(sceneJson(spec), "MiniGame_" + std::to_string(spec.number));
+        loadScene(sceneJson(setUp), "MiniGame_" + std::to_string(setUp.number));
     }
 
     mb::MiniGamesManager& game() { return *mb::MiniGamesManager::instance.get(); }
