@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,6 +74,36 @@ TEST_F(DataFolderTest, ALeftoverTemporaryFileIsNotTheFile) {
     ASSERT_TRUE(data.writeAtomically("app.just", bytes, &error)) << error;
     EXPECT_EQ(data.read("app.just", &error), bytes);
     EXPECT_EQ(namesIn(scratch_), std::vector<std::string>{"app.just"});
+}
+
+// What a kill between the write and the rename leaves behind goes at the next start; other files,
+// and the temporaries of folders further down, stay.
+TEST_F(DataFolderTest, LeftoverTemporaryFilesAreRemovedAtStart) {
+    for (const char* name :
+         {"app.just.tmp", "settings.json.tmp", "advertising_id.tmp", "app.just", "notes.tmp.txt"})
+        writeFile(scratch_ / name, "x");
+    fs::create_directory(scratch_ / "saves");
+    writeFile(scratch_ / "saves/old.just.tmp", "x");
+    fs::create_directory(scratch_ / "folder.tmp");
+    mb::DataFolder data(scratch_);
+    data.removeLeftoverTemporaries();
+    EXPECT_EQ(namesIn(scratch_),
+              (std::vector<std::string>{"app.just", "folder.tmp", "notes.tmp.txt", "saves"}));
+    EXPECT_EQ(namesIn(scratch_ / "saves"), std::vector<std::string>{"old.just.tmp"});
+    mb::DataFolder(scratch_ / "missing").removeLeftoverTemporaries();
+    EXPECT_FALSE(fs::exists(scratch_ / "missing"));
+}
+
+TEST_F(DataFolderTest, OnlyARegularFileIsRead) {
+    ASSERT_EQ(mkfifo((scratch_ / "app.just").c_str(), 0644), 0);
+    fs::create_directory(scratch_ / "folder");
+    mb::DataFolder data(scratch_);
+    for (const char* name : {"app.just", "folder"}) {
+        std::string error;
+        EXPECT_FALSE(data.exists(name));
+        EXPECT_FALSE(data.read(name, &error));  // at once: a FIFO is not opened for reading
+        EXPECT_EQ(error, "cannot read " + (scratch_ / name).string() + ": not a regular file");
+    }
 }
 
 TEST_F(DataFolderTest, NamesThePathAndTheReasonWhenTheFolderCannotBeMade) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -5,6 +7,7 @@
 #include "EngineFixture.h"
 #include "host/components/Animator.h"
 #include "host/components/PointerTrigger.h"
+#include "host/scene/SceneBuilder.h"
 
 namespace {
 
@@ -265,6 +268,77 @@ TEST_F(SceneDataTest, SceneFileThatIsNotJsonNamesTheFileAndThePlace) {
     const std::string file = (assets.path() / "scenes" / "Broken.json").string();
     EXPECT_EQ(engine->fatalError()->rfind(file + ": parse error at line 2, column ", 0), 0u)
         << *engine->fatalError();
+}
+
+TEST_F(SceneDataTest, ObjectsNestedDeeperThanTheLimitAreRefused) {
+    // Objects `levels` deep, each the only child of the one above.
+    const auto chain = [](int levels) {
+        std::string json = R"({"objects": [)";
+        for (int i = 0; i < levels; ++i)
+            json += std::string(i ? R"(, "children": [)" : "") + R"({"name": "A")";
+        for (int i = 0; i < levels; ++i) json += i ? "]}" : "}";
+        return json + "]}";
+    };
+    makeEngine();
+    loadScene(chain(mb::SceneBuilder::kMaxObjectDepth), "Deepest");
+    std::string error;
+    const auto tooDeep = mb::parseJson(chain(mb::SceneBuilder::kMaxObjectDepth + 1), error);
+    ASSERT_TRUE(tooDeep) << error;
+    EXPECT_FALSE(engine->loadSceneData("Deep", *tooDeep, "Deep.json"));
+    ASSERT_TRUE(engine->fatalError());
+    std::string path = "A";
+    for (int i = 1; i < mb::SceneBuilder::kMaxObjectDepth; ++i) path += "/A";
+    EXPECT_EQ(*engine->fatalError(), "Deep.json: " + path + ": children nested deeper than " +
+                                         std::to_string(mb::SceneBuilder::kMaxObjectDepth) +
+                                         " levels");
+    EXPECT_EQ(engine->currentSceneName(), "Deepest");
+}
+
+// The scene list and the clip files are read before anything starts: whatever is wrong with them
+// stops the start with one message naming the file.
+TEST_F(SceneDataTest, AnUnusableSceneListOrClipFileStopsTheStartWithOneMessage) {
+    struct Case {
+        const char* what;
+        const char* file;  // inside the assets folder
+        void (*make)(const std::filesystem::path& file);
+        std::string reason;
+    };
+    const auto deep = [](const std::filesystem::path& file) {
+        std::ofstream(file) << std::string(100000, '[') + std::string(100000, ']');
+    };
+    const auto fifo = [](const std::filesystem::path& file) {
+        ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    };
+    const auto loop = [](const std::filesystem::path& file) {
+        std::filesystem::create_symlink(file, file);
+    };
+    const std::string tooDeep = "nested deeper than 256 levels at line 1, column 257";
+    const Case cases[] = {
+        {"deep scene list", "scenes/scenes.json", deep, tooDeep},
+        {"deep clip", "clips/click.json", deep, tooDeep},
+        {"fifo scene list", "scenes/scenes.json", fifo, "cannot read: not a regular file"},
+        {"fifo clip", "clips/click.json", fifo, "cannot read: not a regular file"},
+        {"looping scene list", "scenes/scenes.json", loop,
+         "cannot open: Too many levels of symbolic links"},
+        {"looping scenes folder", "scenes", loop,
+         "cannot be read: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        std::filesystem::remove_all(assets.path());
+        std::filesystem::create_directories(assets.path() / "scenes");
+        std::filesystem::create_directories(assets.path() / "clips");
+        const auto file = assets.path() / c.file;
+        std::filesystem::remove(file);
+        c.make(file);
+        mb::EngineOptions options;
+        options.assetsDir = assets.path();
+        engine = std::make_unique<mb::Engine>(options, registry);
+        ASSERT_TRUE(engine->fatalError());
+        const auto named = std::string(c.file) == "scenes" ? file / "scenes.json" : file;
+        EXPECT_EQ(*engine->fatalError(), named.string() + ": " + c.reason);
+    }
 }
 
 TEST_F(SceneDataTest, SceneNotInTheListIsRefused) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,12 +33,34 @@ TEST_F(SettingsTest, PersistAcrossEnginesInTheSameDataFolder) {
     EXPECT_TRUE(engine->diagnostics().lines().empty());
 }
 
+TEST_F(SettingsTest, AStartRemovesTheTemporaryFileOfAKilledWrite) {
+    data.write("settings.json", R"({"LastOpenedIndex": 2})");
+    data.write("settings.json.tmp", R"({"LastOpe)");
+    data.write("app.just.tmp", "");
+    makeEngine();
+    EXPECT_EQ(engine->settings().getInt("LastOpenedIndex"), 2);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "settings.json.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "app.just.tmp"));
+}
+
+TEST_F(SettingsTest, TheWholeIntegerRangeIsKept) {
+    data.write("settings.json", R"({"low": -2147483648, "high": 2147483647})");
+    makeEngine();
+    EXPECT_EQ(engine->settings().getInt("low"), -2147483647 - 1);
+    EXPECT_EQ(engine->settings().getInt("high"), 2147483647);
+    EXPECT_TRUE(engine->diagnostics().lines().empty());
+}
+
 TEST_F(SettingsTest, CorruptFileIsKeptAsideWithOneDiagnosticsLine) {
     const std::vector<std::string> corrupt = {
-        "{\"LastOpenedIndex\": 3",           // cut short
-        "[1, 2]",                            // not an object
-        "{\"LastOpenedIndex\": \"three\"}",  // not a number
-        "{\"LastOpenedIndex\": 1.5}",        // not a whole number
+        "{\"LastOpenedIndex\": 3",            // cut short
+        "[1, 2]",                             // not an object
+        "{\"LastOpenedIndex\": \"three\"}",   // not a number
+        "{\"LastOpenedIndex\": 1.5}",         // not a whole number
+        "{\"LastOpenedIndex\": 2147483648}",  // out of the integer range, either way
+        "{\"LastOpenedIndex\": -2147483649}",
+        "{\"LastOpenedIndex\": 1e300}",
+        std::string(100000, '[') + std::string(100000, ']'),  // nested far too deep
     };
     for (const std::string& text : corrupt) {
         SCOPED_TRACE(text);
@@ -57,6 +81,63 @@ TEST_F(SettingsTest, CorruptFileIsKeptAsideWithOneDiagnosticsLine) {
         EXPECT_EQ(engine->settings().getInt("MiniGamesPanel"), 1) << "a fresh file replaces it";
         EXPECT_TRUE(engine->diagnostics().lines().empty());
     }
+}
+
+// A FIFO would stall the start, a symlink loop would throw from the file system calls; both are
+// bad settings files like any other.
+TEST_F(SettingsTest, ANameThatIsNoRegularFileIsSetAsideWithoutWaiting) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+         "cannot read: not a regular file"},
+        {"symlink loop", [](const auto& file) { std::filesystem::create_symlink(file, file); },
+         "cannot open: Too many levels of symbolic links"},
+        {"folder", [](const auto& file) { std::filesystem::create_directory(file); },
+         "cannot read: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = data.path() / "settings.json";
+        engine.reset();
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(data.path() / "settings.json.bad");
+        c.make(file);
+        makeEngine();
+        ASSERT_EQ(engine->diagnostics().lines().size(), 1u);
+        EXPECT_EQ(engine->diagnostics().lines()[0],
+                  file.string() + ": " + c.reason +
+                      "; kept as settings.json.bad, starting with no stored settings");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+        engine->settings().setInt("MiniGamesPanel", 1);
+        makeEngine();
+        EXPECT_EQ(engine->settings().getInt("MiniGamesPanel"), 1) << "a fresh file replaces it";
+    }
+}
+
+// A data folder that cannot be searched is used like one that cannot be written: the run goes on
+// without stored settings and says why.
+TEST_F(SettingsTest, AnUnusableDataFolderGoesOnWithoutStoredSettings) {
+    const auto loop = data.path() / "loop";
+    std::filesystem::create_symlink(loop, loop);
+    mb::EngineOptions options;
+    options.dataDir = loop;
+    engine = std::make_unique<mb::Engine>(options, registry);
+    ASSERT_EQ(engine->diagnostics().lines().size(), 1u);
+    EXPECT_EQ(engine->diagnostics().lines()[0],
+              (loop / "settings.json").string() +
+                  ": cannot be read: Too many levels of symbolic links; it could not be set aside "
+                  "(Too many levels of symbolic links), starting with no stored settings");
+    engine->settings().setInt("MiniGamesPanel", 1);
+    engine->step();
+    EXPECT_EQ(engine->settings().getInt("MiniGamesPanel"), 1);
+    ASSERT_EQ(engine->diagnostics().lines().size(), 2u);
+    EXPECT_NE(engine->diagnostics().lines()[1].find("the settings are kept in memory"),
+              std::string::npos)
+        << engine->diagnostics().lines()[1];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/ClipCatalogue.h"
+#include "host/services/DataFolder.h"
 #include "host/services/JsonData.h"
 
 namespace mb {
@@ -16,8 +17,9 @@ std::optional<std::string> AssetCatalogue::load(const std::filesystem::path& ass
 
 std::optional<std::string> AssetCatalogue::loadSceneList() {
     const auto listFile = sceneListFile();
-    if (!std::filesystem::exists(listFile)) return std::nullopt;
     std::string error;
+    if (!entryExists(listFile, error)) return std::nullopt;
+    if (!error.empty()) return listFile.string() + ": " + error;
     auto data = readJsonFile(listFile, error);
     const Data* scenes = data ? data->find("scenes") : nullptr;
     if (!scenes || !scenes->isArray())

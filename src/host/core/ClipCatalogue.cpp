@@ -173,8 +173,10 @@ std::string loadClipCatalogue(const std::filesystem::path& folder,
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return {};
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    // Stepping with the error-code form: a failure mid-way is a message, not an exception.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
     if (ec) return folder.string() + ": " + ec.message();
     std::sort(files.begin(), files.end());  // the first bad file is the same on every machine
     for (const auto& file : files) {

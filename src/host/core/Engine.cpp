@@ -13,6 +13,7 @@ Engine::Engine(EngineOptions options, const EngineParts& parts)
       overlay_(options_.screenWidth, options_.screenHeight),
       dataFolder_(options_.dataDir) {
     if (auto problem = catalogue_.load(options_.assetsDir)) fail(*problem);
+    if (!options_.dataDir.empty()) dataFolder_.removeLeftoverTemporaries();
     settingsFile_.load();
     for (const auto& make : parts_.systems()) systems_.push_back(make(*this));
 }

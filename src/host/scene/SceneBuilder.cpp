@@ -41,8 +41,12 @@ bool SceneBuilder::clipExists(const std::string& name) {
     return engine_.clipLength(name).has_value();
 }
 
-std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, const std::string& prefix) {
+std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, const std::string& prefix,
+                                                     int depth) {
     const std::string at = prefix.empty() ? "objects" : prefix;
+    // Building, copying and destroying an object each take a few stack frames per level.
+    if (depth > kMaxObjectDepth)
+        failAt(at, "children nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     if (!d.isObject()) failAt(at, "expected an object, got " + std::string(d.typeName()));
     const Data* name = d.find("name");
     if (!name || !name->isString() || name->asString().empty())
@@ -115,7 +119,7 @@ std::shared_ptr<GameObject> SceneBuilder::makeObject(const Data& d, const std::s
     const Data& children = member(d, "children", kNoList);
     if (!children.isArray()) failAt(path, "children: expected a list");
     for (const Data& child : children.asArray())
-        engine_.objects().appendChild(o->transform(), makeObject(child, path));
+        engine_.objects().appendChild(o->transform(), makeObject(child, path, depth + 1));
     return o;
 }
 
@@ -128,8 +132,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
         const Data& tmpl = member(scene, "templates", kNoList);
         if (!objects.isArray()) failAt("objects", "expected a list");
         if (!tmpl.isArray()) failAt("templates", "expected a list");
-        for (const Data& o : objects.asArray()) built.roots.push_back(makeObject(o, ""));
-        for (const Data& t : tmpl.asArray()) built.templates.push_back(makeObject(t, "@"));
+        for (const Data& o : objects.asArray()) built.roots.push_back(makeObject(o, "", 1));
+        for (const Data& t : tmpl.asArray()) built.templates.push_back(makeObject(t, "@", 1));
 
         for (const PendingComponent& p : pending_) {
             Component& c = *p.component;

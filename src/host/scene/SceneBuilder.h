@@ -20,6 +20,9 @@ class Engine;
 // in name the part they were written in.
 class SceneBuilder : public LoadContext {
 public:
+    // Objects nested deeper than this (a root is level 1) are refused.
+    static constexpr int kMaxObjectDepth = 100;
+
     SceneBuilder(Engine& engine, std::string source, const SceneOrigins* origins = nullptr)
         : engine_(engine), source_(std::move(source)), origins_(origins) {}
 
@@ -41,7 +44,7 @@ private:
     };
 
     // Children are linked to their parent once they are built.
-    std::shared_ptr<GameObject> makeObject(const Data& d, const std::string& prefix);
+    std::shared_ptr<GameObject> makeObject(const Data& d, const std::string& prefix, int depth);
     [[noreturn]] void failAt(const std::string& where, const std::string& what) const;
 
     Engine& engine_;

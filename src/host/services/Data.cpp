@@ -2,6 +2,35 @@
 
 namespace mb {
 
+namespace {
+
+bool holdsMore(const Data& d) {
+    return (d.isArray() && !d.asArray().empty()) || (d.isObject() && !d.asObject().empty());
+}
+
+}  // namespace
+
+Data::~Data() {
+    if (!holdsMore(*this)) return;
+    std::vector<Data> nested;
+    takeNested(nested);
+    while (!nested.empty()) {
+        Data d = std::move(nested.back());
+        nested.pop_back();
+        d.takeNested(nested);
+    }
+}
+
+void Data::takeNested(std::vector<Data>& out) {
+    if (isArray()) {
+        for (Data& item : asArray())
+            if (holdsMore(item)) out.push_back(std::move(item));
+    } else if (isObject()) {
+        for (auto& member : asObject())
+            if (holdsMore(member.second)) out.push_back(std::move(member.second));
+    }
+}
+
 const Data* Data::find(const std::string& key) const {
     if (!isObject()) return nullptr;
     for (const auto& [k, v] : asObject())

@@ -26,6 +26,13 @@ public:
     Data(std::string s) : v_(std::move(s)) {}
     Data(Array a) : v_(std::move(a)) {}
     Data(Object o) : v_(std::move(o)) {}
+    Data(const Data&) = default;
+    Data(Data&&) noexcept = default;
+    Data& operator=(const Data&) = default;
+    Data& operator=(Data&&) noexcept = default;
+    // Takes nested lists and objects apart one level at a time, so that a deep tree does not
+    // take one stack frame per level to destroy.
+    ~Data();
 
     bool isNull() const { return v_.index() == 0; }
     bool isBool() const { return v_.index() == 1; }
@@ -49,6 +56,9 @@ public:
     const char* typeName() const;
 
 private:
+    // Moves the members that hold lists or objects of their own into `out`.
+    void takeNested(std::vector<Data>& out);
+
     std::variant<std::monostate, bool, double, std::string, Array, Object> v_;
 };
 

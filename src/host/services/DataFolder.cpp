@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +63,40 @@ bool syncFolder(const fs::path& folder, std::string* error) {
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& file, std::string& why,
+                                                         std::size_t limit) {
+    const auto failed = [&why](const char* step, const char* reason) {
+        why = std::string(step) + ": " + reason;
+        return std::nullopt;
+    };
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; on a regular file it changes
+    // nothing.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return failed("cannot open", std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failed("cannot read", std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return failed("cannot read", "not a regular file");
+    std::vector<std::uint8_t> bytes;
+    if (info.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
+    std::uint8_t chunk[16384];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, limit - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed("cannot read", std::strerror(errno));
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+bool entryExists(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) error = "cannot be read: " + ec.message();
+    return true;
+}
+
 std::optional<fs::path> DataFolder::pathOf(const std::string& name, std::string* error) const {
     const fs::path relative(name);
     bool leaves = name.empty() || relative.is_absolute() || relative.has_root_name();
@@ -83,27 +118,13 @@ std::optional<std::vector<std::uint8_t>> DataFolder::read(const std::string& nam
                                                           std::string* error) const {
     const auto path = pathOf(name, error);
     if (!path) return std::nullopt;
-    FileDescriptor fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(error, "cannot open", *path, errno);
-        return std::nullopt;
+    std::string why;
+    auto bytes = readRegularFile(*path, why);
+    if (!bytes && error) {
+        const auto colon = why.find(':');
+        *error = why.substr(0, colon) + " " + path->string() + why.substr(colon);
     }
-    std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            fail(error, "cannot read", *path, errno);
-            return std::nullopt;
-        }
-        if (n == 0) return bytes;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    return bytes;
 }
 
 bool DataFolder::writeAtomically(const std::string& name, std::span<const std::uint8_t> bytes,
@@ -147,6 +168,16 @@ bool DataFolder::remove(const std::string& name, std::string* error) {
         return fail(error, "cannot remove", *path, errno);
     }
     return true;
+}
+
+void DataFolder::removeLeftoverTemporaries() {
+    std::error_code ec;
+    for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        // Nothing but writeAtomically names a file in the app's own folder "*.tmp".
+        std::error_code ignored;
+        if (file.extension() == ".tmp" && it->is_regular_file(ignored)) fs::remove(file, ignored);
+    }
 }
 
 }  // namespace mb

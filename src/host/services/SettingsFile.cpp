@@ -1,5 +1,7 @@
 #include "host/services/SettingsFile.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "host/services/DataFolder.h"
@@ -12,15 +14,20 @@ namespace mb {
 void SettingsFile::load() {
     if (folder_.root().empty()) return;
     const auto file = folder_.root() / "settings.json";
-    if (!std::filesystem::exists(file)) return;
     std::string error;
-    auto data = readJsonFile(file, error);
+    if (!entryExists(file, error)) return;
+    std::optional<Data> data = error.empty() ? readJsonFile(file, error) : std::nullopt;
     std::map<std::string, int> values;
     if (data && data->isObject()) {
         for (const auto& [k, v] : data->asObject()) {
-            if (!v.isNumber() ||
-                v.asNumber() != static_cast<double>(static_cast<int>(v.asNumber()))) {
-                error = k + ": expected a whole number";
+            // The range test comes before the conversion, which is undefined outside it.
+            const bool whole = v.isNumber() && v.asNumber() >= std::numeric_limits<int>::min() &&
+                               v.asNumber() <= std::numeric_limits<int>::max() &&
+                               v.asNumber() == std::trunc(v.asNumber());
+            if (!whole) {
+                error = k + ": expected a whole number from " +
+                        std::to_string(std::numeric_limits<int>::min()) + " to " +
+                        std::to_string(std::numeric_limits<int>::max());
                 data.reset();
                 break;
             }
@@ -34,8 +41,10 @@ void SettingsFile::load() {
         // Keep the unreadable file for inspection rather than overwriting it.
         std::error_code ec;
         std::filesystem::rename(file, file.string() + ".bad", ec);
-        diagnostics_.write(file.string() + ": " + error +
-                           "; kept as settings.json.bad, starting with no stored settings");
+        const std::string kept =
+            ec ? "it could not be set aside (" + ec.message() + ")" : "kept as settings.json.bad";
+        diagnostics_.write(file.string() + ": " + error + "; " + kept +
+                           ", starting with no stored settings");
         return;
     }
     settings_.replaceAll(std::move(values));

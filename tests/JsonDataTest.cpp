@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "host/services/JsonData.h"
+
+namespace {
+
+// `levels` lists or objects, one inside the other, around `core`.
+std::string nested(int levels, const std::string& open = "[", const std::string& close = "]",
+                   const std::string& core = "") {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += core;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+TEST(JsonDepth, NestingUpToTheLimitReadsAndWritesBack) {
+    for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"a\":", "}"}}) {
+        SCOPED_TRACE(open);
+        const std::string text = nested(mb::kMaxJsonDepth - 1, open, close, "[]");
+        std::string error;
+        const auto data = mb::parseJson(text, error);
+        ASSERT_TRUE(data) << error;
+        EXPECT_EQ(mb::toJson(*data), text);
+    }
+}
+
+TEST(JsonDepth, DeeperNestingIsAnErrorNamingThePlace) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::string limit = std::to_string(mb::kMaxJsonDepth);
+    const Case cases[] = {
+        {nested(mb::kMaxJsonDepth + 1), "nested deeper than " + limit +
+                                            " levels at line 1, column " +
+                                            std::to_string(mb::kMaxJsonDepth + 1)},
+        {nested(mb::kMaxJsonDepth + 1, "{\"k\":", "}"),
+         "nested deeper than " + limit + " levels at line 1, column " +
+             std::to_string(5 * mb::kMaxJsonDepth + 1)},
+        // Far beyond what the stack would take in one frame per level.
+        {"{\"objects\": [\n" + nested(1'000'000), "nested deeper than " + limit +
+                                                      " levels at line 2, column " +
+                                                      std::to_string(mb::kMaxJsonDepth - 1)},
+        // Brackets inside texts do not count.
+        {"[\"[[[\\\"[\"," + nested(mb::kMaxJsonDepth) + "]",
+         "nested deeper than " + limit + " levels at line 1, column " +
+             std::to_string(10 + mb::kMaxJsonDepth)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string error;
+        EXPECT_FALSE(mb::parseJson(c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(JsonDepth, AValueBuiltInCodeIsDestroyedWithoutOneStackFramePerLevel) {
+    mb::Data deep;
+    for (int i = 0; i < 1'000'000; ++i) {
+        mb::Data::Array outer;
+        outer.emplace_back(std::move(deep));
+        outer.emplace_back(mb::Data::Object{{"x", 1.0}});
+        deep = std::move(outer);
+    }
+    EXPECT_THROW(mb::toJson(deep), std::length_error);
+}
+
+TEST(JsonNumbers, AnyDoubleIsWrittenWithoutAnOutOfRangeConversion) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, "3"},
+        {-2.5, "-2.5"},
+        {9.2e18, "9.2e+18"},
+        {9.3e18, "9.3e+18"},
+        {-9.3e18, "-9.3e+18"},
+        {1e300, "1e+300"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {std::nan(""), "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(mb::toJson(mb::Data(c.value)), c.text);
+    }
+}
+
+}  // namespace
