@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "RunProgram.h"
 
 namespace {
 
@@ -138,6 +139,43 @@ TEST_F(SettingsTest, AnUnusableDataFolderGoesOnWithoutStoredSettings) {
     EXPECT_NE(engine->diagnostics().lines()[1].find("the settings are kept in memory"),
               std::string::npos)
         << engine->diagnostics().lines()[1];
+}
+
+// The settings are read while the engine is made, before the executable attaches standard error
+// to its diagnostics: the message must reach the user all the same.
+TEST(SettingsRunner, ABadSettingsFileIsToldOnStandardErrorAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        std::string text;  // empty: a FIFO
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut short", "{\"LastOpenedIndex\": 3", "parse error at line 1, column 22"},
+        {"too deep", std::string(50000, '[') + std::string(50000, ']'),
+         "nested deeper than 256 levels at line 1, column 257"},
+        {"out of range", "{\"LastOpenedIndex\": 2147483648}",
+         "LastOpenedIndex: expected a whole number from -2147483648 to 2147483647"},
+        {"a FIFO", "", "cannot read: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const auto file = folder.path() / "data" / "settings.json";
+        std::filesystem::create_directories(file.parent_path());
+        if (c.text.empty()) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        } else {
+            std::ofstream(file) << c.text;
+        }
+        const ProgramRun run = runMusicBox(folder, "wait 3\nexpect-scene MainScene\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.rfind(file.string() + ": " + c.reason, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("; kept as settings.json.bad, starting with no stored settings\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::symlink_status(file.string() + ".bad")));
+    }
 }
 
 }  // namespace

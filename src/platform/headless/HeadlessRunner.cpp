@@ -109,7 +109,8 @@ const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
         {"touches N", "N fingers down (0 to 10); the extra ones hold still", &R::touches},
         {"timescale S", "set the time scale (0 to 100)", &R::timescale},
         {"expect-scene NAME", "fail unless NAME is the current scene", &R::expectScene},
-        {"expect-log LINE...", "fail unless the debug log has had exactly that line",
+        {"expect-log LINE...",
+         "fail unless the debug log has had exactly that line (among the latest 10,000 or more)",
          &R::expectLog},
         {"dump FILE",
          "write every object of the scene with its state, the stored settings and what the ad "

@@ -127,7 +127,11 @@ std::string HeadlessRunner::expectLog(const Args& args) {
     const std::string line = join(args.begin(), args.end());
     const auto& lines = engine_.log().lines();
     if (std::find(lines.begin(), lines.end(), line) != lines.end()) return "";
-    return "the log has no line \"" + line + "\"";
+    // The log keeps a bounded tail: say so once older lines are gone.
+    const std::string among = engine_.log().droppedLines() == 0
+                                  ? ""
+                                  : " among its last " + std::to_string(lines.size()) + " lines";
+    return "the log has no line \"" + line + "\"" + among;
 }
 
 std::string HeadlessRunner::dump(const Args& args) {
