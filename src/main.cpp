@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     mb::SimulatedAdNetwork ads(adConfig, options.seed, &engine.diagnostics());
     engine.setAds(&ads);
     engine.addFrameBoundaryHook([&ads](double realTime) { ads.pump(realTime); });
-    mb::LocalAdvertisingId advertisingId(options.dataDir, options.seed, engine.diagnostics());
+    mb::LocalAdvertisingId advertisingId(options.dataDir, engine.diagnostics());
     engine.setAdvertisingId(&advertisingId);
     engine.addFrameBoundaryHook(
         [&advertisingId](double realTime) { advertisingId.pump(realTime); });

@@ -98,7 +98,12 @@ TEST(HeadlessRunner, SameScriptSameSeedSameOutput) {
         "40\n";
     const std::string options = "--seed 7 --now 2026-12-22T09:00:00";
     const ProgramRun first = runMusicBox(folder, script, options);
-    std::filesystem::remove_all(folder.path() / "data");  // the same fresh install again
+    // The same fresh install again on the same device, whose advertising id comes from the
+    // system's entropy, not from the seed.
+    const std::string id = readText(folder.path() / "data/advertising_id");
+    std::filesystem::remove_all(folder.path() / "data");
+    std::filesystem::create_directories(folder.path() / "data");
+    std::ofstream(folder.path() / "data/advertising_id") << id;
     const ProgramRun second = runMusicBox(folder, script, options);
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out, "");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TempFolder.h"
 #include "host/services/Log.h"
 #include "sdk/LocalAdvertisingId.h"
@@ -43,19 +45,21 @@ bool isVersion4(const std::string& id) {
 TEST(LocalAdvertisingId, MakesOneIdPerFolderAndKeepsIt) {
     TempFolder a, b;
     mb::Log log;
-    mb::LocalAdvertisingId first(a.path(), 1, log);
+    mb::LocalAdvertisingId first(a.path(), log);
     const Answer made = requestAndPump(first);
     EXPECT_TRUE(isVersion4(made.id)) << made.id;
     EXPECT_TRUE(made.trackingEnabled);
     EXPECT_EQ(made.error, "");
     EXPECT_EQ(fileText(a.path() / "advertising_id"), made.id + "\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.path()), {}), 1)
+        << "written in place, no temporary file left";
     EXPECT_EQ(requestAndPump(first).id, made.id);
 
-    // Another run on the same folder reads it back, whatever its own random source.
-    mb::LocalAdvertisingId again(a.path(), 2, log);
+    // Another run on the same folder reads it back.
+    mb::LocalAdvertisingId again(a.path(), log);
     EXPECT_EQ(requestAndPump(again).id, made.id);
 
-    mb::LocalAdvertisingId elsewhere(b.path(), 2, log);
+    mb::LocalAdvertisingId elsewhere(b.path(), log);
     const std::string other = requestAndPump(elsewhere).id;
     EXPECT_TRUE(isVersion4(other)) << other;
     EXPECT_NE(other, made.id);
@@ -65,7 +69,7 @@ TEST(LocalAdvertisingId, MakesOneIdPerFolderAndKeepsIt) {
 TEST(LocalAdvertisingId, AnswersEveryWaitingRequestAtTheNextPumpOnly) {
     TempFolder folder;
     mb::Log log;
-    mb::LocalAdvertisingId service(folder.path(), 1, log);
+    mb::LocalAdvertisingId service(folder.path(), log);
     int answers = 0;
     const auto count = [&](const std::string&, bool, const std::string&) { ++answers; };
     service.request(count);
@@ -102,7 +106,7 @@ TEST(LocalAdvertisingId, ReplacesAFileThatHoldsNoIdWithOneLogLine) {
         TempFolder folder;
         folder.write("advertising_id", c.text);
         mb::Log log;
-        mb::LocalAdvertisingId service(folder.path(), 1, log);
+        mb::LocalAdvertisingId service(folder.path(), log);
         const Answer answer = requestAndPump(service);
         EXPECT_EQ(answer.error, "");
         if (c.kept) {
@@ -117,11 +121,36 @@ TEST(LocalAdvertisingId, ReplacesAFileThatHoldsNoIdWithOneLogLine) {
     }
 }
 
+TEST(LocalAdvertisingId, AFifoInPlaceOfTheFileIsReplacedWithoutWaiting) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder.path() / "advertising_id").c_str(), 0644), 0);
+    mb::Log log;
+    mb::LocalAdvertisingId service(folder.path(), log);
+    const Answer answer = requestAndPump(service);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(fileText(folder.path() / "advertising_id"), answer.id + "\n");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// The id tells installs apart, so it never follows the run's seed.
+TEST(LocalAdvertisingIdRunner, TwoFreshInstallsWithTheSameSeedGetDifferentIds) {
+    TempFolder first, second;
+    for (const TempFolder* folder : {&first, &second}) {
+        const ProgramRun run = runMusicBox(*folder, "wait 2\n", "--seed 0");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const std::string a = fileText(first.path() / "data/advertising_id");
+    const std::string b = fileText(second.path() / "data/advertising_id");
+    EXPECT_TRUE(isVersion4(a.substr(0, 36))) << a;
+    EXPECT_TRUE(isVersion4(b.substr(0, 36))) << b;
+    EXPECT_NE(a, b);
+}
+
 TEST(LocalAdvertisingId, AnUnwritableFolderStillGivesAnIdForThisRunWithTheError) {
     TempFolder folder;
     const std::filesystem::path notAFolder = folder.write("plain-file", "x");
     mb::Log log;
-    mb::LocalAdvertisingId service(notAFolder / "data", 1, log);
+    mb::LocalAdvertisingId service(notAFolder / "data", log);
     const Answer answer = requestAndPump(service);
     EXPECT_TRUE(isVersion4(answer.id)) << answer.id;
     EXPECT_NE(answer.error.find("cannot create the data folder " + (notAFolder / "data").string()),

@@ -1,7 +1,11 @@
 #include "sdk/LocalAdvertisingId.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <random>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -18,22 +22,33 @@ bool isDash(std::size_t i) {
 // The file's text without the line end and spaces around it; at most a little more than a UUID,
 // so that a large file is not read in whole just to be rejected.
 std::optional<std::string> readId(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(kUuidLength + 8, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string why;
+    const auto bytes = readRegularFile(file, why, kUuidLength + 8);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
     const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
     while (!text.empty() && space(text.back())) text.pop_back();
     text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), space));
     return text;
 }
 
+// Fills `bytes` from the system's entropy, which differs on every device and every install.
+void randomBytes(std::span<unsigned char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::getrandom(bytes.data(), bytes.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    // Without getrandom (an old kernel), the library's own device source.
+    std::random_device device;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+}
+
 }  // namespace
 
-LocalAdvertisingId::LocalAdvertisingId(std::filesystem::path dataFolder, std::uint64_t seed,
-                                       Log& log)
-    : file_(std::move(dataFolder) / "advertising_id"), random_(seed), log_(log) {}
+LocalAdvertisingId::LocalAdvertisingId(std::filesystem::path dataFolder, Log& log)
+    : folder_(dataFolder), file_(std::move(dataFolder) / kFileName), log_(log) {}
 
 void LocalAdvertisingId::request(Done done) {
     if (!id_) loadOrCreate();
@@ -76,10 +91,7 @@ void LocalAdvertisingId::loadOrCreate() {
 
 std::string LocalAdvertisingId::makeUuid() {
     unsigned char bytes[16];
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t bits = random_();
-        for (int i = 0; i < 8; ++i, bits >>= 8) bytes[half * 8 + i] = bits & 0xff;
-    }
+    randomBytes(bytes);
     bytes[6] = (bytes[6] & 0x0f) | 0x40;  // version 4: random
     bytes[8] = (bytes[8] & 0x3f) | 0x80;  // the RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";
@@ -93,30 +105,17 @@ std::string LocalAdvertisingId::makeUuid() {
 }
 
 std::string LocalAdvertisingId::save(const std::string& id) {
-    const std::filesystem::path folder = file_.parent_path();
+    const std::filesystem::path& folder = folder_.root();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return "cannot create the data folder " + folder.string() + ": " + ec.message();
-
-    // Written beside it and renamed over it, so a cut-off write never leaves half an id.
-    std::filesystem::path temporary = file_;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << id << '\n';
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return "cannot write " + temporary.string();
-        }
-    }
-    std::filesystem::rename(temporary, file_, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return "cannot write " + file_.string() + ": " + ec.message();
-    }
-    return "";
+    // Flushed and renamed over the old file as the save file is, so that neither a kill nor a
+    // power cut leaves half an id or none.
+    const std::string text = id + "\n";
+    std::string error;
+    folder_.writeAtomically(
+        kFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error);
+    return error;
 }
 
 }  // namespace mb

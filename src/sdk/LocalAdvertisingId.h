@@ -3,23 +3,26 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/device/AdvertisingIdService.h"
+#include "host/services/DataFolder.h"
 #include "host/services/Log.h"
 
 namespace mb {
 
 // An advertising identifier made on the device: a random version-4 UUID (lowercase,
-// 8-4-4-4-12), made on the first request of the install and kept in the file advertising_id in
-// the data folder. A file that does not hold a UUID is replaced, with a line in the log. When the
-// file cannot be written the id still serves this run, and every answer carries the error.
+// 8-4-4-4-12) drawn from the system's entropy, never from the run's seed, made on the first
+// request of the install and kept durably in the file advertising_id in the data folder. A file
+// that does not hold a UUID is replaced, with a line in the log. When the file cannot be written
+// the id still serves this run, and every answer carries the error.
 class LocalAdvertisingId : public AdvertisingIdService {
 public:
-    LocalAdvertisingId(std::filesystem::path dataFolder, std::uint64_t seed, Log& log);
+    static constexpr const char* kFileName = "advertising_id";
+
+    LocalAdvertisingId(std::filesystem::path dataFolder, Log& log);
 
     void request(Done done) override;
     void pump(double realSeconds) override;
@@ -29,11 +32,11 @@ public:
 
 private:
     void loadOrCreate();
-    std::string makeUuid();
+    static std::string makeUuid();
     std::string save(const std::string& id);  // returns what went wrong, or ""
 
+    DataFolder folder_;
     std::filesystem::path file_;
-    std::mt19937_64 random_;
     Log& log_;
     std::optional<std::string> id_;
     std::string error_;
