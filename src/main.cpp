@@ -211,6 +211,9 @@ int main(int argc, char** argv) {
     }
 
     if (options.showFps && !addFrameRateReadout(engine, options.assetsDir)) return 1;
+    // What an earlier run left queued (it was killed before its send) goes out now, rather than
+    // waiting for this run's first event.
+    analytics.sendBufferedEvents();
     if (options.headless)
         return runHeadless(options, engine, *config.config, fromStdin, scriptFile);
     return runDesktop(options, engine, *config.config, fromStdin, scriptFile);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnalyticsFiles.h"
+#include "RunProgram.h"
 #include "TempFolder.h"
 #include "host/services/Log.h"
 #include "sdk/SqliteAnalyticsClient.h"
@@ -224,6 +225,24 @@ TEST_F(SqliteAnalyticsClientTest, UnreadableRowsAreDroppedWithOneLineEachAndTheR
                 ": row 4: parameter \"k\" is not text, a 32-bit integer or a boolean",
             "Analytics event dropped: " + db +
                 ": row 5: parameter \"k\" is not text, a 32-bit integer or a boolean"}));
+}
+
+// Events a killed run left queued go out as the app starts, not only when a new event comes.
+TEST(SqliteAnalyticsClientRunner, EventsLeftByAKilledRunAreSentAtStart) {
+    TempFolder folder;
+    const auto data = folder.path() / "data";
+    mb::Log log;
+    {
+        mb::SqliteAnalyticsClient killed(data, log);
+        killed.reportEvent("a", {{"n", std::int32_t{1}}});
+        killed.reportEvent("b", {});
+    }
+    // Without ads nothing is reported during this run.
+    const ProgramRun run = runMusicBox(folder, "quit\n", "--ads never-ready");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(deliveredLines(data),
+              mb::JsonLinesTransport::line(event("a")) + mb::JsonLinesTransport::line({"b", {}}));
+    EXPECT_EQ(queuedRows(data), 0);
 }
 
 }  // namespace
