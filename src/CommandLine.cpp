@@ -67,7 +67,8 @@ std::filesystem::path defaultDataDir() {
         return std::filesystem::path(xdg) / "musicbox";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "musicbox";
-    return std::filesystem::current_path() / "musicbox-data";
+    std::error_code ec;
+    return std::filesystem::current_path(ec) / "musicbox-data";
 }
 
 }  // namespace
@@ -132,7 +133,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.add_option("--assets", o.assetsDir, "the assets folder (default: the installed assets)")
         ->type_name("DIR");
     app.add_option("--config", o.configFile,
-                   "the build configuration (default: the installed config/musicbox.json)")
+                   "the build configuration (default: the installed config/musicbox.json, of "
+                   "sample values); $XDG_CONFIG_HOME/musicbox/config.json and the MUSICBOX_* "
+                   "variables replace its fields, for a real SDK key")
         ->type_name("FILE");
     app.add_option("--seed", o.seed,
                    "seed of the random generator (default: 0 headless, the system's entropy in a "

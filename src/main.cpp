@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Which key is in use, never the key itself; the repository's sample needs no word.
+    if (!config.sampleKey) std::cerr << "musicbox: ad SDK key from " << config.keySource << "\n";
     mb::AdController::configure(*config.config);
     mb::ParentalControl::configure(*config.config);
 

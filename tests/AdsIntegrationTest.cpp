@@ -109,4 +109,27 @@ TEST(AdsIntegration, AnInvalidConfigurationStopsTheStartWithOneMessage) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 
+// A real key comes from outside the repository; the start names where, never what.
+TEST(AdsIntegration, AKeyFromOutsideTheRepositoryIsNamedByItsSourceOnly) {
+    const std::string key = "Real-key_" + std::string(77, 'r');
+    for (const bool fromVariable : {false, true}) {
+        SCOPED_TRACE(fromVariable ? "variable" : "file");
+        TempFolder folder;
+        const auto local = folder.path() / "config-home" / "musicbox" / "config.json";
+        std::string environment;
+        if (fromVariable) {
+            environment = "MUSICBOX_AD_SDK_KEY=" + key;
+        } else {
+            std::filesystem::create_directories(local.parent_path());
+            std::ofstream(local) << R"({"sdkKey": ")" + key + R"("})";
+        }
+        const ProgramRun run = runMusicBox(folder, "wait 3\n", "", environment);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  "musicbox: ad SDK key from " +
+                      (fromVariable ? std::string("MUSICBOX_AD_SDK_KEY") : local.string()) + "\n");
+        EXPECT_EQ(run.out.find(key), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "TempFolder.h"
@@ -53,6 +55,101 @@ TEST(BuildConfigLoader, TheShippedConfigIsValid) {
     EXPECT_EQ(result.config->storeBaseAddress, "https://play.google.com");
     EXPECT_EQ(result.config->packageId, "com.musicbox.toddlers");
     EXPECT_EQ(result.config->redacted().find(result.config->sdkKey), std::string::npos);
+}
+
+TEST(BuildConfigLoader, TheShippedConfigHoldsOnlySampleValuesMarkedAsSuch) {
+    const std::string file = MUSICBOX_SOURCE_DIR "/config/musicbox.json";
+    const auto result = mb::loadBuildConfig(file, mb::GetEnv{});
+    ASSERT_TRUE(result.config) << result.error;
+    EXPECT_TRUE(result.sampleKey);
+    EXPECT_EQ(result.keySource, file);
+    EXPECT_EQ(result.config->sdkKey.rfind("SAMPLE-", 0), 0u);
+}
+
+// The repository's file of samples, the user's own file outside it, then the environment: each
+// replaces what the one before set, and the result tells where the key came from.
+TEST_F(BuildConfigLoaderTest, TheUsersOwnFileAndTheEnvironmentReplaceTheSampleKey) {
+    const std::string localKey(86, 'L'), variableKey(86, 'V');
+    json sample = validDocument();
+    sample["sample"] = "sample values";
+    struct Case {
+        const char* what;
+        std::optional<json> local;  // nothing: no file of the user's
+        const char* variable;       // MUSICBOX_AD_SDK_KEY, or nullptr
+        std::string key;
+        std::string source;  // "local", "file" or the variable
+        bool sampleKey;
+    };
+    const Case cases[] = {
+        {"samples alone", std::nullopt, nullptr, kKey, "file", true},
+        {"the user's key", json{{"sdkKey", localKey}}, nullptr, localKey, "local", false},
+        {"the user's ad unit only", json{{"bannerAdUnitId", "00000000000000aa"}}, nullptr, kKey,
+         "file", true},
+        {"the variable over the user's file", json{{"sdkKey", localKey}}, variableKey.c_str(),
+         variableKey, "MUSICBOX_AD_SDK_KEY", false},
+        {"the variable over the samples", std::nullopt, variableKey.c_str(), variableKey,
+         "MUSICBOX_AD_SDK_KEY", false},
+    };
+    const auto localFile = folder.path() / "home" / "musicbox" / "config.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.path() / "home");
+        if (c.local) {
+            std::filesystem::create_directories(localFile.parent_path());
+            std::ofstream(localFile) << c.local->dump();
+        }
+        env.clear();
+        if (c.variable) env["MUSICBOX_AD_SDK_KEY"] = c.variable;
+        file = folder.write("musicbox.json", sample.dump());
+        const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+        ASSERT_TRUE(result.config) << result.error;
+        EXPECT_EQ(result.config->sdkKey, c.key);
+        const std::string source = c.source == std::string("file")    ? file.string()
+                                   : c.source == std::string("local") ? localFile.string()
+                                                                      : c.source;
+        EXPECT_EQ(result.keySource, source);
+        EXPECT_EQ(result.sampleKey, c.sampleKey);
+        EXPECT_EQ(result.config->bannerAdUnitId, c.local && c.local->contains("bannerAdUnitId")
+                                                     ? "00000000000000aa"
+                                                     : "0123456789abcdef");
+    }
+}
+
+TEST_F(BuildConfigLoaderTest, TheUsersOwnFileIsFoundInTheConfigurationFolder) {
+    env = {{"XDG_CONFIG_HOME", "/x/config"}, {"HOME", "/home/u"}};
+    EXPECT_EQ(mb::localConfigFile(getenv()), "/x/config/musicbox/config.json");
+    env = {{"HOME", "/home/u"}};
+    EXPECT_EQ(mb::localConfigFile(getenv()), "/home/u/.config/musicbox/config.json");
+    env.clear();
+    EXPECT_EQ(mb::localConfigFile(getenv()), "");
+}
+
+TEST_F(BuildConfigLoaderTest, ABrokenFileOfTheUsersStopsTheStartNamingIt) {
+    const auto localFile = folder.path() / "local.json";
+    struct Case {
+        std::string text;  // empty: a folder in its place
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"{\"sdkKey\": ", "not valid JSON (line 1, column 12)"},
+        {"{\"colour\": \"red\"}", "colour: not a known field"},
+        {"{\"sdkKey\": \"short\"}",
+         "sdkKey: must be 86 characters of letters, digits, '-' or '_' (got 5)"},
+        {"", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        std::filesystem::remove_all(localFile);
+        if (c.text.empty()) {
+            std::filesystem::create_directory(localFile);
+        } else {
+            std::ofstream(localFile) << c.text;
+        }
+        file = folder.write("musicbox.json", validDocument().dump());
+        const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.error, localFile.string() + ": " + c.problem);
+    }
 }
 
 TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {

@@ -115,11 +115,15 @@ const std::array<Field, 5> kFields = {{
     {"packageId", "MUSICBOX_PACKAGE_ID", &BuildConfig::packageId, checkPackageId},
 }};
 
+constexpr std::size_t kSdkKeyField = 0;
 constexpr std::size_t kInterstitialField = 2;
+constexpr const char* kSampleField = "sample";
 
 BuildConfigResult failure(std::string message) {
-    return {std::nullopt, std::move(message)};
+    return {std::nullopt, std::move(message), "", false};
 }
+
+using Sources = std::array<std::string, kFields.size()>;  // where each field's value came from
 
 // Where the parser stopped, as "line L, column C"; byte is the 1-based offset of that character.
 std::string positionOf(const std::string& text, std::size_t byte) {
@@ -134,18 +138,19 @@ std::string positionOf(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-}  // namespace
-
-BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEnv& getenv) {
+// Reads the fields `file` sets over `config`; returns what is wrong, or "". A file holding
+// sample values says so in a "sample" text.
+std::string readLayer(const std::filesystem::path& file, BuildConfig& config, Sources& source,
+                      bool& sample) {
     const std::string where = file.string();
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return failure(where + ": no such file");
-    if (!std::filesystem::is_regular_file(status)) return failure(where + ": not a regular file");
+    if (!std::filesystem::exists(status)) return where + ": no such file";
+    if (!std::filesystem::is_regular_file(status)) return where + ": not a regular file";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (!in || in.bad()) return failure(where + ": cannot be read");
+    if (!in || in.bad()) return where + ": cannot be read";
     const std::string text = buffer.str();
 
     nlohmann::json doc;
@@ -153,29 +158,62 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
         doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes what it read, which may be the key: give the place only.
-        return failure(where + ": not valid JSON (" + positionOf(text, e.byte) + ")");
+        return where + ": not valid JSON (" + positionOf(text, e.byte) + ")";
     } catch (const nlohmann::json::exception&) {
         // A number too large for the parser, say; its message could quote the text too.
-        return failure(where + ": not valid JSON (a value out of range)");
+        return where + ": not valid JSON (a value out of range)";
     }
-    if (!doc.is_object()) return failure(where + ": must hold a JSON object");
+    if (!doc.is_object()) return where + ": must hold a JSON object";
 
-    BuildConfig config;
-    std::array<std::string, kFields.size()> source;  // where each field's value came from
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const Field& field = kFields[i];
         const auto found = doc.find(field.name);
         if (found == doc.end()) continue;
-        if (!found->is_string()) return failure(where + ": " + field.name + ": must be a string");
+        if (!found->is_string()) return where + ": " + field.name + ": must be a string";
         config.*field.member = found->get<std::string>();
         source[i] = where;
     }
     for (const auto& item : doc.items()) {
+        if (item.key() == kSampleField) {
+            if (!item.value().is_string()) return where + ": sample: must be a string";
+            sample = true;
+            continue;
+        }
         const bool known = std::any_of(kFields.begin(), kFields.end(),
                                        [&](const Field& f) { return item.key() == f.name; });
         // A long name is not repeated: it could be the key, pasted in the wrong place.
-        if (!known && item.key().size() > 32) return failure(where + ": a field is not known");
-        if (!known) return failure(where + ": " + item.key() + ": not a known field");
+        if (!known && item.key().size() > 32) return where + ": a field is not known";
+        if (!known) return where + ": " + item.key() + ": not a known field";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::filesystem::path localConfigFile(const GetEnv& getenv) {
+    const char* xdg = getenv ? getenv("XDG_CONFIG_HOME") : nullptr;
+    if (xdg && *xdg) return std::filesystem::path(xdg) / "musicbox" / "config.json";
+    const char* home = getenv ? getenv("HOME") : nullptr;
+    if (home && *home) return std::filesystem::path(home) / ".config" / "musicbox" / "config.json";
+    return {};
+}
+
+BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEnv& getenv,
+                                  const std::filesystem::path& localFile) {
+    const std::string where = file.string();
+    BuildConfig config;
+    Sources source;
+    bool fileIsSample = false;
+    if (std::string problem = readLayer(file, config, source, fileIsSample); !problem.empty())
+        return failure(problem);
+    // The user's own file, outside the repository, is where a real key can live.
+    std::error_code ec;
+    bool localIsSample = false;
+    if (!localFile.empty() && std::filesystem::symlink_status(localFile, ec).type() !=
+                                  std::filesystem::file_type::not_found) {
+        if (std::string problem = readLayer(localFile, config, source, localIsSample);
+            !problem.empty())
+            return failure(problem);
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const char* value = getenv ? getenv(kFields[i].variable) : nullptr;
@@ -197,11 +235,15 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
         return failure(source[kInterstitialField] +
                        ": interstitialAdUnitId: must differ from bannerAdUnitId");
     }
-    return {config, ""};
+    const std::string& keySource = source[kSdkKeyField];
+    const bool sampleKey =
+        (keySource == where && fileIsSample) || (keySource == localFile.string() && localIsSample);
+    return {config, "", keySource, sampleKey};
 }
 
 BuildConfigResult loadBuildConfig(const std::filesystem::path& file) {
-    return loadBuildConfig(file, [](const char* name) { return std::getenv(name); });
+    const GetEnv getenv = [](const char* name) { return std::getenv(name); };
+    return loadBuildConfig(file, getenv, localConfigFile(getenv));
 }
 
 }  // namespace mb
