@@ -61,12 +61,19 @@ TEST(JsonDepth, DeeperNestingIsAnErrorNamingThePlace) {
 }
 
 TEST(JsonDepth, AValueBuiltInCodeIsDestroyedWithoutOneStackFramePerLevel) {
+    // Well past the depth at which one frame per level overflows the stack; lists and objects
+    // in turn.
     mb::Data deep;
-    for (int i = 0; i < 1'000'000; ++i) {
-        mb::Data::Array outer;
-        outer.emplace_back(std::move(deep));
-        outer.emplace_back(mb::Data::Object{{"x", 1.0}});
-        deep = std::move(outer);
+    for (int i = 0; i < 500'000; ++i) {
+        if (i % 2) {
+            mb::Data::Array outer;
+            outer.emplace_back(std::move(deep));
+            deep = std::move(outer);
+        } else {
+            mb::Data::Object outer;
+            outer.emplace_back("x", std::move(deep));
+            deep = std::move(outer);
+        }
     }
     EXPECT_THROW(mb::toJson(deep), std::length_error);
 }

@@ -133,6 +133,11 @@ const std::vector<RunnerCommand>& HeadlessRunner::builtInCommands() {
          &R::answer},
         {"ad-close", "close the interstitial ad that is showing", &R::adClose},
         {"network on|off", "switch the network on or off", &R::network},
+        {"soak EVENTS SEED",
+         "play that many seeded random input events, loading each listed scene after the first "
+         "in turn every " +
+             std::to_string(kSoakEventsPerScene),
+         &R::soak},
         {"quit", "the app-quit moment, then stop with exit code 0",
          [](R& r, const Args&) {
              r.quit_ = true;

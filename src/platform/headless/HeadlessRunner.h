@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <map>
@@ -42,6 +43,8 @@ public:
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
     // No single command advances the virtual clock by more than a day.
     static constexpr double kMaxSecondsPerLine = 24 * 60 * 60;
+    // A soak loads the next scene of the scene list after this many events.
+    static constexpr long long kSoakEventsPerScene = 200;
 
     // The commands every runner knows.
     static const std::vector<RunnerCommand>& builtInCommands();
@@ -91,6 +94,7 @@ private:
     std::string findAnswer(bool correct, std::string& button) const;
     std::string adClose(const std::vector<std::string>& args);
     std::string network(const std::vector<std::string>& args);
+    std::string soak(const std::vector<std::string>& args);
 
     Engine& engine_;
     std::ostream& errors_;

@@ -1,5 +1,6 @@
 // The runner's built-in script lines.
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "host/scene/OperationCall.h"
 #include "host/services/JsonData.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/RandomInput.h"
 #include "platform/headless/ScriptText.h"
 
 namespace mb {
@@ -216,6 +218,19 @@ std::string HeadlessRunner::network(const Args& args) {
     engine_.setReachability(args[0] == "on" ? Reachability::ViaLocalAreaNetwork
                                             : Reachability::NotReachable);
     return "";
+}
+
+std::string HeadlessRunner::soak(const Args& args) {
+    long long events = 0;
+    std::uint64_t seed = 0;
+    const char* seedEnd = args[1].data() + args[1].size();
+    const auto [end, ec] = std::from_chars(args[1].data(), seedEnd, seed);
+    if (!parseCount(args[0], events) || events > 1'000'000'000)
+        return "soak: \"" + args[0] + "\" is not a number of events";
+    if (ec != std::errc() || end != seedEnd)
+        return "soak: \"" + args[1] + "\" is not a seed (a whole number)";
+    const auto line = [this](const std::string& text) { return execute(splitWords(text)); };
+    return playRandomInput(engine_, seed, events, kSoakEventsPerScene, line, errors_);
 }
 
 }  // namespace mb
