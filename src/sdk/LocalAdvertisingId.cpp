@@ -40,6 +40,7 @@ void randomBytes(std::span<unsigned char> bytes) {
         if (n <= 0) break;
         bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
+    if (bytes.empty()) return;
     // Without getrandom (an old kernel), the library's own device source.
     std::random_device device;
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
