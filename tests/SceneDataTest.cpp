@@ -316,10 +316,10 @@ TEST_F(SceneDataTest, AnUnusableSceneListOrClipFileStopsTheStartWithOneMessage) 
     const Case cases[] = {
         {"deep scene list", "scenes/scenes.json", deep, tooDeep},
         {"deep clip", "clips/click.json", deep, tooDeep},
-        {"fifo scene list", "scenes/scenes.json", fifo, "cannot read: not a regular file"},
-        {"fifo clip", "clips/click.json", fifo, "cannot read: not a regular file"},
+        {"fifo scene list", "scenes/scenes.json", fifo, "cannot be read: not a regular file"},
+        {"fifo clip", "clips/click.json", fifo, "cannot be read: not a regular file"},
         {"looping scene list", "scenes/scenes.json", loop,
-         "cannot open: Too many levels of symbolic links"},
+         "cannot be read: Too many levels of symbolic links"},
         {"looping scenes folder", "scenes", loop,
          "cannot be read: Too many levels of symbolic links"},
     };

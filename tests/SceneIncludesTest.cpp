@@ -169,7 +169,8 @@ TEST_F(SceneIncludes, ABadIncludeNamesTheIncludingAndTheIncludedFile) {
         {"missing part",
          {},
          R"({"objects": [{"name": "A"}, {"include": "parts/Gone.json"}]})",
-         "objects[1] includes parts/Gone.json: parts/Gone.json: cannot be read"},
+         "objects[1] includes parts/Gone.json: parts/Gone.json: cannot be read: No such file or "
+         "directory"},
         {"part that is not JSON",
          {{"parts/Broken.json", "{\"objects\": ["}},
          R"({"objects": [{"include": "parts/Broken.json"}]})",

@@ -94,11 +94,11 @@ TEST_F(SettingsTest, ANameThatIsNoRegularFileIsSetAsideWithoutWaiting) {
     };
     const Case cases[] = {
         {"fifo", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
-         "cannot read: not a regular file"},
+         "cannot be read: not a regular file"},
         {"symlink loop", [](const auto& file) { std::filesystem::create_symlink(file, file); },
-         "cannot open: Too many levels of symbolic links"},
+         "cannot be read: Too many levels of symbolic links"},
         {"folder", [](const auto& file) { std::filesystem::create_directory(file); },
-         "cannot read: not a regular file"},
+         "cannot be read: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +155,7 @@ TEST(SettingsRunner, ABadSettingsFileIsToldOnStandardErrorAndTheRunGoesOn) {
          "nested deeper than 256 levels at line 1, column 257"},
         {"out of range", "{\"LastOpenedIndex\": 2147483648}",
          "LastOpenedIndex: expected a whole number from -2147483648 to 2147483647"},
-        {"a FIFO", "", "cannot read: not a regular file"},
+        {"a FIFO", "", "cannot be read: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

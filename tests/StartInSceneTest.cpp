@@ -99,7 +99,8 @@ TEST_F(StartInScene, TheServicesPartAndTheSceneName) {
          "parts/Keep.json",
          "Second",
          {},
-         list + ": services includes parts/Keep.json: parts/Keep.json: cannot be read"},
+         list + ": services includes parts/Keep.json: parts/Keep.json: cannot be read: No such "
+                "file or directory"},
         {"broken services part",
          {{"parts/Keep.json", R"({"objects": [{"name": "Keeper", "components": [
               {"type": "Player", "speed": 1}]}]})"}},

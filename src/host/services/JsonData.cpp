@@ -126,8 +126,12 @@ std::optional<Data> parseJson(const std::string& text, std::string& error) {
 }
 
 std::optional<Data> readJsonFile(const std::filesystem::path& file, std::string& error) {
-    const auto bytes = readRegularFile(file, error);
-    if (!bytes) return std::nullopt;
+    std::string why;
+    const auto bytes = readRegularFile(file, why);
+    if (!bytes) {
+        error = "cannot be read" + why.substr(why.find(':'));
+        return std::nullopt;
+    }
     return parseJson(std::string(bytes->begin(), bytes->end()), error);
 }
 
