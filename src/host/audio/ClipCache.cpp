@@ -47,7 +47,10 @@ std::filesystem::path defaultCacheDir() {
         return std::filesystem::path(xdg) / "musicbox";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".cache" / "musicbox";
-    return std::filesystem::temp_directory_path() / "musicbox-cache";
+    // The error-code form: a TMPDIR that names no folder gives the system's own.
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path("/tmp") : temporary) / "musicbox-cache";
 }
 
 ClipCache::ClipCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
