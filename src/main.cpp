@@ -26,6 +26,7 @@
 #include "host/services/JsonData.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/MixedSounds.h"
 #include "platform/desktop/SdlAudioOutput.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessUrlOpener.h"
@@ -125,6 +126,8 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
     if (std::string e = output.start(mix); !e.empty())
         std::cerr << "musicbox: no sound: " << e << "\n";
     engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
+    mb::MixedSounds sounds(*clips, mix);
+    window.setSounds(&sounds);
 
     engine.start(options.scene);
     int code = 0;

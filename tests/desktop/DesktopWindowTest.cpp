@@ -190,6 +190,30 @@ TEST_F(DesktopWindow, AClickAtACategorysScreenPositionOpensIt) {
     untilScene("Piano", 120);
 }
 
+// A quick tap can press and lift between two frames; the host still sees it pressed for one.
+TEST_F(DesktopWindow, ATapThatLiftsBeforeTheNextFrameStillOpensTheCategory) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    const mb::Vec2 at = onWindow("PianoSlot");
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(backend->window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<int>(at.x);
+    e.button.y = static_cast<int>(at.y);
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    push(e);
+    frame();
+    EXPECT_TRUE(engine->input().pointerPressed()) << "pressed for the frame of the tap";
+    frame();
+    EXPECT_TRUE(engine->input().pointerReleased()) << "and lifted the frame after";
+    untilScene("Piano", 120);
+}
+
 TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
     open(true);
     untilScene("MainScene");
@@ -244,6 +268,27 @@ TEST_F(DesktopWindow, TheChildLockIgnoresACloseRequestAndLeavesAfterAThreeSecond
     EXPECT_FALSE(backend->leaving()) << "just short of three seconds alone";
     frames(2);
     EXPECT_TRUE(backend->leaving());
+}
+
+// The goodbye tune sounds once, and the app closes when it is over.
+TEST_F(DesktopWindow, AfterTheEscapeHoldTheGoodbyeTunePlaysBeforeTheAppCloses) {
+    struct Tune : mb::DesktopSounds {
+        int played = 0;
+        double playLeaveTune() override {
+            ++played;
+            return 0.5;
+        }
+    } tune;
+    open(false);
+    backend->setSounds(&tune);
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    frames(182);
+    EXPECT_EQ(tune.played, 1);
+    EXPECT_FALSE(backend->leaving()) << "the tune is still playing";
+    frames(30);
+    EXPECT_TRUE(backend->leaving());
+    EXPECT_EQ(tune.played, 1);
+    backend->setSounds(nullptr);
 }
 
 TEST_F(DesktopWindow, WithoutTheLockTheCloseButtonLeaves) {

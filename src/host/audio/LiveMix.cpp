@@ -27,6 +27,11 @@ void LiveMix::silence() {
     handOver();
 }
 
+void LiveMix::playOwn(const ClipAudio* clip) {
+    backlog_.push_back({MixerCommand::Kind::Play, kOwnChannel, clip});
+    handOver();
+}
+
 void LiveMix::render(float* out, std::size_t frames) {
     for (MixerCommand c; ring_.pop(c);) mixer_.apply(c);
     mixer_.render(out, frames);

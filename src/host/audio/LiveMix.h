@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "host/audio/ChannelFeed.h"
@@ -19,6 +20,8 @@ class Engine;
 class LiveMix {
 public:
     static constexpr std::size_t kRingCapacity = 1024;
+    // The channel of the app's own sounds; the scene's channels count up from 0.
+    static constexpr std::uint32_t kOwnChannel = 0xffffffff;
 
     explicit LiveMix(const ClipBank& clips);
     explicit LiveMix(ChannelFeed::ClipLookup clips);
@@ -27,6 +30,8 @@ public:
     void afterFrame(Engine& engine);
     // Main thread: every channel fades out (the app is leaving).
     void silence();
+    // Main thread: sounds a clip of the app's own, on no channel of the scene (the goodbye tune).
+    void playOwn(const ClipAudio* clip);
     // Audio thread: `frames` stereo frames, 2 * frames floats.
     void render(float* out, std::size_t frames);
 

@@ -144,6 +144,7 @@ void DesktopBackend::pointerInput(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
             mouse_ = windowPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (mouseDown_) quickTap_ = mouse_;
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -154,6 +155,8 @@ void DesktopBackend::pointerInput(const SDL_Event& e) {
             if (e.type == SDL_FINGERDOWN && fingers_.empty()) primaryFinger_ = e.tfinger.fingerId;
             fingers_[e.tfinger.fingerId] = {e.tfinger.x * static_cast<float>(pw),
                                             e.tfinger.y * static_cast<float>(ph)};
+            if (e.type == SDL_FINGERDOWN && e.tfinger.fingerId == primaryFinger_)
+                quickTap_ = fingers_[e.tfinger.fingerId];
             break;
         case SDL_FINGERUP:
             fingers_.erase(e.tfinger.fingerId);
@@ -231,6 +234,12 @@ void DesktopBackend::feedPointer() {
         at = fingers_.at(primaryFinger_);
         extra = static_cast<int>(fingers_.size()) - 1;
     }
+    // A tap that began and ended between two frames still presses for one frame.
+    if (!down && quickTap_) {
+        down = true;
+        at = *quickTap_;
+    }
+    quickTap_.reset();
     const Letterbox box = letterbox();
     // A shown interstitial covers the app: presses reach only its close button.
     const AdService* ads = engine_.ads();
@@ -328,6 +337,29 @@ int DesktopBackend::runScript(std::istream& script, const std::string& name) {
     return code != 0 ? code : shots;
 }
 
+bool DesktopBackend::pressWaiting() {
+    // A button acts on release, so a lift counts as much as a press.
+    SDL_Event e;
+    for (const Uint32 type :
+         {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYDOWN})
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, type, type) > 0) return true;
+    return false;
+}
+
+void DesktopBackend::restUntil(std::chrono::steady_clock::time_point due) {
+    // A press or a lift ends the rest at once, so that a tap sounds without waiting out the
+    // frame; other
+    // events (the mouse moving) are taken as they come, so they do not wake the loop again.
+    while (!leaving_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            due - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 0) continue;
+        if (pressWaiting()) return;
+        handleEvents();
+    }
+}
+
 int DesktopBackend::play() {
     scripted_ = false;
     auto last = std::chrono::steady_clock::now();
@@ -339,11 +371,8 @@ int DesktopBackend::play() {
         engine_.step(frame);
         drawFrame();
         // The software renderer does not wait for the display: keep to about 60 frames a second.
-        const auto busy = std::chrono::steady_clock::now() - last;
-        const auto rest = std::chrono::duration<double>(kFrameSeconds) - busy;
-        if (rest.count() > 0)
-            std::this_thread::sleep_for(
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(rest));
+        restUntil(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(kFrameSeconds)));
         const auto now = std::chrono::steady_clock::now();
         frame = std::clamp(std::chrono::duration<double>(now - last).count(), 0.001, 0.1);
         last = now;

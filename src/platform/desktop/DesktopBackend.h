@@ -58,6 +58,8 @@ public:
     // Opens the window; false, with a message on the error stream, when there is no display or
     // the art catalogue is broken.
     bool open();
+    // What plays the app's own sounds (the goodbye tune); nothing means silence.
+    void setSounds(DesktopSounds* sounds) { options_.sounds = sounds ? sounds : &silence_; }
     // Plays on the real clock until a grown-up leaves (or, without the lock, the window closes).
     // Returns the exit code.
     int play();
@@ -94,6 +96,9 @@ private:
     void closeRequested();
     Vec2 windowPixels(float x, float y) const;
     void afterFrame();
+    // Waits for the next frame's time, or less when a press or a lift comes.
+    void restUntil(std::chrono::steady_clock::time_point due);
+    static bool pressWaiting();
     int finish();
 
     Engine& engine_;
@@ -116,7 +121,8 @@ private:
     Vec2 mouse_;
     std::map<SDL_FingerID, Vec2> fingers_;
     SDL_FingerID primaryFinger_ = 0;
-    bool swallowPress_ = false;  // a press that began on the interstitial
+    std::optional<Vec2> quickTap_;  // where the latest press since the last frame began
+    bool swallowPress_ = false;     // a press that began on the interstitial
     bool wasDown_ = false;
 
     int framesDrawn_ = 0;

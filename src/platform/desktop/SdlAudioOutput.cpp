@@ -14,7 +14,9 @@ SdlAudioOutput::~SdlAudioOutput() {
 void SdlAudioOutput::fill(void* self, std::uint8_t* stream, int bytes) {
     auto* out = static_cast<SdlAudioOutput*>(self);
     const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * kOutputChannels);
-    out->mix_->render(reinterpret_cast<float*>(stream), frames);
+    auto* samples = reinterpret_cast<float*>(stream);
+    out->mix_->render(samples, frames);
+    if (out->listener_) out->listener_->heard(samples, frames);
 }
 
 std::string SdlAudioOutput::start(LiveMix& mix) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,14 @@ class SdlAudioOutput : public AudioOutput {
 public:
     static constexpr int kBufferFrames = 256;
 
+    // Hears each buffer as it goes to the card, on the audio thread: a level meter, or a probe
+    // that times a press to its sound. It must not block.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void heard(const float* samples, std::size_t frames) = 0;
+    };
+
     SdlAudioOutput() = default;
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
@@ -23,11 +32,14 @@ public:
     void stop() override;
     double bufferSeconds() const override;
     bool playing() const { return device_ != 0; }
+    // Set before start().
+    void setListener(Listener* listener) { listener_ = listener; }
 
 private:
     static void fill(void* self, std::uint8_t* stream, int bytes);
 
     LiveMix* mix_ = nullptr;
+    Listener* listener_ = nullptr;
     std::uint32_t device_ = 0;
     int bufferFrames_ = 0;
     bool startedAudio_ = false;
