@@ -6,33 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "GameComponents.h"
+#include "BenchSetUp.h"
 #include "host/audio/ClipBank.h"
 #include "host/audio/LiveMix.h"
 #include "host/components/AudioChannel.h"
-#include "host/components/HostComponents.h"
-#include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
 
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
-
-std::filesystem::path scratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-    return mkdtemp(pattern.data());
-}
-
-std::map<std::string, mb::ClipSource> catalogue() {
-    std::map<std::string, mb::ClipSource> clips;
-    mb::loadClipCatalogue(kAssets / "clips", clips);
-    return clips;
-}
+using bench::clipCatalogue;
+using bench::scratchFolder;
 
 // Every clip of the assets made at a first start: nothing in the cache yet.
 void BM_MakeAllClipsAtFirstStart(benchmark::State& state) {
-    const auto clips = catalogue();
+    const auto clips = clipCatalogue();
     double seconds = 0;
     for (const auto& [name, clip] : clips) seconds += clip.seconds();
     for (auto _ : state) {
@@ -54,7 +41,7 @@ BENCHMARK(BM_MakeAllClipsAtFirstStart)->Unit(benchmark::kMillisecond)->Iteration
 
 // Every later start: every clip from the cache.
 void BM_LoadAllClipsFromTheCache(benchmark::State& state) {
-    const auto clips = catalogue();
+    const auto clips = clipCatalogue();
     const auto cache = scratchFolder();
     mb::ClipBankOptions options;
     options.cacheDir = cache;
@@ -72,19 +59,10 @@ BENCHMARK(BM_LoadAllClipsFromTheCache)->Unit(benchmark::kMillisecond);
 // The "core_s_per_s" counter is the seconds of one core per second of sound.
 void BM_MixOneSecondOfTheSoundsScene(benchmark::State& state) {
     const auto folder = scratchFolder();
-    mb::ClipBankOptions bankOptions;
-    bankOptions.cacheDir = folder / "cache";
-    const mb::ClipBank bank =
-        mb::ClipBank::load(catalogue(), bankOptions, [](const std::string&) {});
-
-    mb::ComponentRegistry registry;
-    mb::registerHostComponents(registry);
-    mb::registerGameComponents(registry);
-    mb::EngineOptions options;
-    options.assetsDir = kAssets;
-    options.dataDir = folder / "data";
+    const mb::ClipBank bank = bench::allClips(folder / "cache");
+    bench::GameSetUp game(folder);
     {
-        mb::Engine engine(options, registry);
+        mb::Engine engine(game.options, game.registry);
         if (!engine.loadSceneNow("Sounds")) state.SkipWithError("the Sounds scene did not load");
         const std::vector<std::string> clips = {"sound_cow",   "sound_sheep",   "sound_pig",
                                                 "sound_horse", "sound_rooster", "sound_duck",

@@ -16,13 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "GameComponents.h"
+#include "BenchSetUp.h"
 #include "host/audio/ClipBank.h"
 #include "host/audio/LiveMix.h"
 #include "host/components/AudioChannel.h"
-#include "host/components/HostComponents.h"
 #include "host/components/ScreenView.h"
-#include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/SdlAudioOutput.h"
@@ -31,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
+using bench::kAssets;
 constexpr float kAudible = 1e-3f;  // -60 dB of full scale
 
 // On the audio thread: when the first audible sample after a press leaves for the card, and
@@ -113,27 +111,14 @@ void BM_PressToSound(benchmark::State& state) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     }
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-    const std::filesystem::path folder = mkdtemp(pattern.data());
-
-    std::map<std::string, mb::ClipSource> catalogue;
-    mb::loadClipCatalogue(kAssets / "clips", catalogue);
-    mb::ClipBankOptions bankOptions;
-    bankOptions.cacheDir = folder / "cache";
-    const mb::ClipBank bank = mb::ClipBank::load(catalogue, bankOptions, [](const std::string&) {});
-
-    mb::ComponentRegistry registry;
-    mb::registerHostComponents(registry);
-    mb::registerGameComponents(registry);
-    mb::EngineOptions options;
-    options.assetsDir = kAssets;
-    options.dataDir = folder / "data";
+    const std::filesystem::path folder = bench::scratchFolder();
+    const mb::ClipBank bank = bench::allClips(folder / "cache");
+    bench::GameSetUp game(folder);
     std::vector<double> latencies;
     std::vector<double> toFrames;  // from the lift to the end of the next frame
     int missed = 0;
     {
-        mb::Engine engine(options, registry);
+        mb::Engine engine(game.options, game.registry);
         mb::DesktopOptions desktop;
         desktop.windowed = true;
         desktop.artFile = kAssets / "art" / "sprites.json";

@@ -80,19 +80,21 @@ protected:
         return backend->letterbox().toWindow({item->centreX, item->centreY});
     }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void click(mb::Vec2 at) {
+    // The left mouse button going down or up at a window point.
+    SDL_Event button(SDL_EventType type, mb::Vec2 at) const {
         SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
+        e.type = type;
         e.button.windowID = SDL_GetWindowID(backend->window());
         e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.x = static_cast<int>(at.x);
         e.button.y = static_cast<int>(at.y);
-        push(e);
+        return e;
+    }
+    void click(mb::Vec2 at) {
+        push(button(SDL_MOUSEBUTTONDOWN, at));
         frame();
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.state = SDL_RELEASED;
-        push(e);
+        push(button(SDL_MOUSEBUTTONUP, at));
         frame();
     }
     void key(SDL_EventType type, SDL_Scancode code) {
@@ -196,17 +198,8 @@ TEST_F(DesktopWindow, ATapThatLiftsBeforeTheNextFrameStillOpensTheCategory) {
     untilScene("MainScene");
     frames(60);
     const mb::Vec2 at = onWindow("PianoSlot");
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(backend->window());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = static_cast<int>(at.y);
-    push(e);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    push(e);
+    push(button(SDL_MOUSEBUTTONDOWN, at));
+    push(button(SDL_MOUSEBUTTONUP, at));
     frame();
     EXPECT_TRUE(engine->input().pointerPressed()) << "pressed for the frame of the tap";
     frame();
