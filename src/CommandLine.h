@@ -34,6 +34,7 @@ struct CommandLine {
     bool windowed = false;
     bool fast = false;
     std::vector<std::pair<double, std::string>> screenshots;  // seconds, file
+    std::filesystem::path frameLog;                           // "": none
     std::filesystem::path renderAudio;                        // "": no sound is mixed
     std::filesystem::path cacheDir;                           // rendered melodies between runs
     std::filesystem::path soundfont;  // "": the first General MIDI soundfont Debian has

@@ -112,6 +112,7 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
     desktop.paced = !options.fast;
     desktop.artFile = options.assetsDir / "art" / "sprites.json";
     desktop.cacheDir = options.cacheDir;
+    desktop.frameLog = options.frameLog;
     for (const auto& [seconds, file] : options.screenshots)
         desktop.screenshots.push_back({seconds, file, false, {}});
     mb::DesktopBackend window(engine, desktop, std::cerr);

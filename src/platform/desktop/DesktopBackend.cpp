@@ -50,6 +50,12 @@ bool DesktopBackend::open() {
         return false;
     }
     drawing_ = std::make_unique<SceneDrawing>(*art_);
+    if (!options_.frameLog.empty()) {
+        if (std::string e = frameLog_.open(options_.frameLog); !e.empty()) {
+            errors_ << "musicbox: " << e << "\n";
+            return false;
+        }
+    }
 
     // The software renderer draws this app's few pictures quickly on any machine and starts at
     // once; SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
@@ -278,6 +284,7 @@ void DesktopBackend::drawFrame() {
         s.failure = saveScreenshot(s.file);
     }
     SDL_RenderPresent(renderer_);
+    frameLog_.frameShown(framesDrawn_, engine_.currentSceneName());
 }
 
 std::string DesktopBackend::saveScreenshot(const std::filesystem::path& file) {

@@ -14,6 +14,7 @@
 
 #include "platform/desktop/ArtCatalogue.h"
 #include "platform/desktop/ChildLock.h"
+#include "platform/desktop/FrameLog.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneDrawing.h"
 
@@ -40,6 +41,7 @@ struct DesktopOptions {
     bool paced = true;
     std::filesystem::path artFile;   // the art catalogue
     std::filesystem::path cacheDir;  // emoji glyphs between runs; never the data folder
+    std::filesystem::path frameLog;  // "": no line per shown frame
     DesktopSounds* sounds = nullptr;
 };
 
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<SceneDrawing> drawing_;
     std::unique_ptr<Painter> painter_;
     SilentSounds silence_;
+    FrameLog frameLog_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool sdlStarted_ = false;
