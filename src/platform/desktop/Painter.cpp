@@ -26,16 +26,58 @@ SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* s) {
     return t;
 }
 
-// Whether every pixel is fully covered: such a picture is copied without blending, which the
-// software renderer does several times faster (backgrounds fill the screen).
-bool isOpaque(SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
+// An opaque picture in the window's own pixel format: the software renderer copies it with a
+// plain memory copy, where a picture with an alpha channel is converted pixel by pixel.
+SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowFormat) {
+    if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_ALPHA(windowFormat))
+        return upload(renderer, s);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, windowFormat, 0);
+    if (!converted) return upload(renderer, s);
+    SDL_FreeSurface(s);
+    return upload(renderer, converted);
+}
+
+// A picture split into tiles: what is fully covered is copied without blending and what is
+// clear is left out, so that only the edges of shapes are blended (the software renderer's
+// blending costs several times a plain copy).
+constexpr int kTile = 32;
+
+struct Tiles {
+    std::vector<SDL_Rect> opaque, blended;
+};
+
+Tiles tilesOf(SDL_Surface* s) {
+    enum Kind { Clear, Opaque, Blended };
+    const auto kindOf = [s](int x0, int y0) {
+        bool anyClear = false, anyCovered = false;
+        const int x1 = std::min(s->w, x0 + kTile), y1 = std::min(s->h, y0 + kTile);
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              y * s->pitch);
+            for (int x = x0; x < x1; ++x) {
+                const Uint32 a = row[x] >> 24;
+                if (a != 0xFF) anyClear = true;
+                if (a != 0) anyCovered = true;
+                if (anyClear && anyCovered) return Blended;
+            }
+        }
+        return anyCovered ? Opaque : Clear;
+    };
+    Tiles tiles;
+    for (int y = 0; y < s->h; y += kTile) {
+        const int h = std::min(kTile, s->h - y);
+        // Neighbouring tiles of a kind in a row go in one piece.
+        for (int x = 0; x < s->w;) {
+            const Kind kind = kindOf(x, y);
+            int end = x + kTile;
+            while (end < s->w && kindOf(end, y) == kind) end += kTile;
+            end = std::min(end, s->w);
+            if (kind != Clear)
+                (kind == Opaque ? tiles.opaque : tiles.blended).push_back({x, y, end - x, h});
+            x = end;
+        }
     }
-    return true;
+    return tiles;
 }
 
 }  // namespace
@@ -61,6 +103,8 @@ Painter::Painter(SDL_Renderer* renderer, const PainterFiles& files, Log& diagnos
     else
         TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
     star_ = upload(renderer_, makeStar(64));
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+        windowFormat_ = SDL_GetWindowPixelFormat(window);
 }
 
 Painter::~Painter() {
@@ -87,10 +131,23 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
     if (auto it = pictures_.find(key); it != pictures_.end()) return &it->second;
     const GlyphSource glyphs = [this](const std::string& e) { return glyphs_.glyph(e); };
     SDL_Surface* s = composePicture(picture, width, height, glyphs);
-    const bool opaque = s && isOpaque(s);
-    SDL_Texture* t = upload(renderer_, s);
+    if (!s) return nullptr;
+    Tiles tiles = tilesOf(s);
+    const bool opaque =
+        tiles.blended.empty() && tiles.opaque.size() * kTile >= static_cast<std::size_t>(height);
+    SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_) : upload(renderer_, s);
     if (!t) return nullptr;
-    return &(pictures_[key] = {t, width, height, frame_, opaque});
+    Held& held = pictures_[key];
+    held.texture = t;
+    held.width = width;
+    held.height = height;
+    held.lastUsed = frame_;
+    held.opaque = opaque;
+    if (!opaque) {
+        held.opaqueParts = std::move(tiles.opaque);
+        held.blendedParts = std::move(tiles.blended);
+    }
+    return &held;
 }
 
 Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
@@ -127,7 +184,12 @@ Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
     const int w = back ? back->w : 0, h = back ? back->h : 0;
     SDL_Texture* t = upload(renderer_, back);
     if (!t) return nullptr;
-    return &(texts_[key] = {t, w, h, frame_});
+    Held& held = texts_[key];
+    held.texture = t;
+    held.width = w;
+    held.height = h;
+    held.lastUsed = frame_;
+    return &held;
 }
 
 void Painter::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
@@ -141,28 +203,62 @@ void Painter::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& d
                       flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
-void Painter::drawPicture(const DrawItem& item, const Letterbox& box) {
-    if (!item.picture || item.alpha <= 0 || item.fill <= 0) return;
+Painter::Placement Painter::place(const DrawItem& item, const Letterbox& box) {
+    Placement p;
+    if (!item.picture || item.alpha <= 0 || item.fill <= 0) return p;
     // Composed at the size it shows at, the picture is copied without scaling, which is what
     // the software renderer does fastest; only an animation's growing scales it.
     const int w = static_cast<int>(std::lround(item.width * box.scale));
     const int h = static_cast<int>(std::lround(item.height * box.scale));
-    Held* held = pictureTexture(*item.picture, w, h);
-    if (!held) return;
-    held->lastUsed = frame_;
+    p.held = pictureTexture(*item.picture, w, h);
+    if (!p.held) return p;
     const Vec2 centre = box.toWindow({item.centreX, item.centreY});
     const float fill = std::min(1.0f, item.fill);
     const int shown = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fill)));
-    const SDL_Rect src{0, 0, shown, h};
+    p.src = {0, 0, shown, h};
     const float dw = static_cast<float>(w) * item.scale, dh = static_cast<float>(h) * item.scale;
-    const SDL_FRect dst{std::round(centre.x - dw / 2), std::round(centre.y - dh / 2),
-                        static_cast<float>(shown) * item.scale, dh};
-    const SDL_FPoint pivot{dw / 2, dh / 2};
-    const auto alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
-    SDL_SetTextureAlphaMod(held->texture, alpha);
-    SDL_SetTextureBlendMode(
-        held->texture, held->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    copy(held->texture, &src, dst, item.rotation, &pivot, item.flipX);
+    p.dst = {std::round(centre.x - dw / 2), std::round(centre.y - dh / 2),
+             static_cast<float>(shown) * item.scale, dh};
+    p.pivot = {dw / 2, dh / 2};
+    p.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
+    return p;
+}
+
+bool Painter::covers(const DrawItem& item, const Letterbox& box, const SDL_Rect& view) {
+    if (item.kind != DrawItem::Kind::Picture || std::fabs(item.rotation) >= 0.01f) return false;
+    const Placement p = place(item, box);
+    if (!p.held || !p.held->opaque || p.alpha != 255) return false;
+    return p.dst.x <= static_cast<float>(view.x) && p.dst.y <= static_cast<float>(view.y) &&
+           p.dst.x + p.dst.w >= static_cast<float>(view.x + view.w) &&
+           p.dst.y + p.dst.h >= static_cast<float>(view.y + view.h);
+}
+
+void Painter::drawPicture(const DrawItem& item, const Letterbox& box) {
+    const Placement p = place(item, box);
+    if (!p.held) return;
+    p.held->lastUsed = frame_;
+    const bool plain = p.alpha == 255 && item.scale == 1 && std::fabs(item.rotation) < 0.01f &&
+                       !item.flipX && p.src.w == p.held->width;
+    if (plain && !p.held->opaque) {
+        SDL_SetTextureAlphaMod(p.held->texture, 255);
+        const auto parts = [&](const std::vector<SDL_Rect>& rects, SDL_BlendMode mode) {
+            SDL_SetTextureBlendMode(p.held->texture, mode);
+            for (const SDL_Rect& r : rects) {
+                const SDL_FRect at{p.dst.x + static_cast<float>(r.x),
+                                   p.dst.y + static_cast<float>(r.y), static_cast<float>(r.w),
+                                   static_cast<float>(r.h)};
+                SDL_RenderCopyF(renderer_, p.held->texture, &r, &at);
+            }
+        };
+        parts(p.held->opaqueParts, SDL_BLENDMODE_NONE);
+        parts(p.held->blendedParts, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_SetTextureAlphaMod(p.held->texture, p.alpha);
+    SDL_SetTextureBlendMode(p.held->texture, p.held->opaque && p.alpha == 255
+                                                 ? SDL_BLENDMODE_NONE
+                                                 : SDL_BLENDMODE_BLEND);
+    copy(p.held->texture, &p.src, p.dst, item.rotation, &p.pivot, item.flipX);
 }
 
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
@@ -208,15 +304,36 @@ void Painter::drawSparkle(const DrawItem& item, const Letterbox& box) {
 
 void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     ++frame_;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const SDL_Rect view{static_cast<int>(std::lround(box.offsetX)),
                         static_cast<int>(std::lround(box.offsetY)),
                         static_cast<int>(std::lround(box.logicalWidth * box.scale)),
                         static_cast<int>(std::lround(box.logicalHeight * box.scale))};
+    // What lies under an opaque picture covering the whole screen (a scene's backdrop over the
+    // one behind it) is not drawn at all.
+    std::size_t first = 0;
+    bool covered = false;
+    for (std::size_t i = items.size(); i-- > 0 && !covered;) {
+        covered = covers(items[i], box, view);
+        if (covered) first = i;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (!covered) {
+        SDL_RenderClear(renderer_);
+    } else {
+        // Only the letterbox bars around the screen are cleared.
+        int ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+        const SDL_Rect bars[] = {{0, 0, ww, view.y},
+                                 {0, view.y + view.h, ww, wh - view.y - view.h},
+                                 {0, view.y, view.x, view.h},
+                                 {view.x + view.w, view.y, ww - view.x - view.w, view.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
     SDL_RenderSetClipRect(renderer_, &view);
-    for (const DrawItem& item : items) {
+    for (std::size_t i = first; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
         switch (item.kind) {
             case DrawItem::Kind::Picture:
                 drawPicture(item, box);

@@ -51,9 +51,25 @@ private:
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
         bool opaque = false;
+        // A picture with clear parts, in pieces of the texture: those copied as they are and
+        // those blended; the clear rest is not drawn.
+        std::vector<SDL_Rect> opaqueParts, blendedParts;
+    };
+
+    // Where a picture item shows in the window and with which texture; no texture when nothing
+    // shows.
+    struct Placement {
+        Held* held = nullptr;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        SDL_FPoint pivot{};
+        Uint8 alpha = 255;
     };
 
     Held* pictureTexture(const Picture& picture, int width, int height);
+    Placement place(const DrawItem& item, const Letterbox& box);
+    // Whether the item is an opaque picture hiding the whole view.
+    bool covers(const DrawItem& item, const Letterbox& box, const SDL_Rect& view);
     Held* textTexture(const DrawItem& item, float scale);
     void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
               const SDL_FPoint* pivot, bool flipX);
@@ -66,6 +82,7 @@ private:
     EmojiGlyphs glyphs_;
     TTF_Font* font_ = nullptr;
     SDL_Texture* star_ = nullptr;
+    Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     std::map<std::tuple<const Picture*, int, int>, Held> pictures_;
     std::map<std::string, Held> texts_;
     std::uint64_t frame_ = 0;

@@ -18,10 +18,24 @@ struct Target {
     }
 };
 
+Uint32 packed(Rgba8 c, Uint32 alpha) {
+    return (alpha << 24) | (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) |
+           static_cast<Uint32>(c.b);
+}
+
 // Lays a colour with that coverage over a pixel: the "over" operator on straight alpha.
 void blend(Uint32& dst, Rgba8 c, float coverage) {
     const float a = static_cast<float>(c.a) / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
     if (a <= 0) return;
+    // Most pixels of a shape are fully inside it, or lie on a clear pixel.
+    if (a >= 1) {
+        dst = packed(c, 0xFF);
+        return;
+    }
+    if ((dst >> 24) == 0) {
+        dst = packed(c, static_cast<Uint32>(std::lround(a * 255)));
+        return;
+    }
     const float da = static_cast<float>((dst >> 24) & 0xFF) / 255.0f;
     const float outA = a + da * (1 - a);
     const auto mix = [&](int src, Uint32 shift) {
@@ -61,7 +75,8 @@ void roundRect(const Target& t, const PixelBox& b, float round, Rgba8 c) {
     forPixels(t, b, [&](Uint32& px, float x, float y) {
         // The signed distance to the rounded rectangle's edge, negative inside.
         const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
-        const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+        const float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) +
+                                        std::max(qy, 0.0f) * std::max(qy, 0.0f));
         const float d = outside + std::min(std::max(qx, qy), 0.0f) - r;
         blend(px, c, 0.5f - d);
     });
@@ -80,16 +95,21 @@ void ellipse(const Target& t, const PixelBox& b, Rgba8 c) {
 
 void gradient(const Target& t, const PixelBox& b, Rgba8 top, Rgba8 bottom) {
     const float span = std::max(1.0f, b.y1 - b.y0);
+    // The colour changes from row to row only.
+    float rowY = -1;
+    Rgba8 c;
     forPixels(t, b, [&](Uint32& px, float, float y) {
-        const float k = std::clamp((y - b.y0) / span, 0.0f, 1.0f);
-        const auto lerp = [k](int a, int z) {
-            return static_cast<int>(
-                std::lround(static_cast<float>(a) * (1 - k) + static_cast<float>(z) * k));
-        };
-        blend(px,
-              {lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b),
-               lerp(top.a, bottom.a)},
-              1);
+        if (y != rowY) {
+            rowY = y;
+            const float k = std::clamp((y - b.y0) / span, 0.0f, 1.0f);
+            const auto lerp = [k](int a, int z) {
+                return static_cast<int>(
+                    std::lround(static_cast<float>(a) * (1 - k) + static_cast<float>(z) * k));
+            };
+            c = {lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b),
+                 lerp(top.a, bottom.a)};
+        }
+        blend(px, c, 1);
     });
 }
 

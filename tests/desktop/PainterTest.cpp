@@ -1,0 +1,182 @@
+// The painter's shortcuts (opaque pictures in the window's format, pictures cut into copied and
+// blended pieces, nothing drawn under a backdrop that hides it) against drawing every picture
+// whole and blended, as SDL does it, in a real window.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "TempFolder.h"
+#include "host/services/Log.h"
+#include "platform/desktop/Painter.h"
+#include "platform/desktop/Raster.h"
+
+namespace {
+
+mb::PictureLayer layer(mb::PictureLayer::Kind kind, mb::PictureBox box, mb::Rgba8 color) {
+    mb::PictureLayer l;
+    l.kind = kind;
+    l.box = box;
+    l.color = color;
+    return l;
+}
+
+mb::DrawItem pictureAt(const mb::Picture& picture, float x, float y, float w, float h) {
+    mb::DrawItem item;
+    item.picture = &picture;
+    item.centreX = x;
+    item.centreY = y;
+    item.width = w;
+    item.height = h;
+    return item;
+}
+
+class PainterInAWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+        window = SDL_CreateWindow("painter", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
+        ASSERT_TRUE(window) << SDL_GetError();
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        // No fonts: the pictures here are shapes only.
+        painter = std::make_unique<mb::Painter>(renderer, mb::PainterFiles{{}, {}, cache.path()},
+                                                diagnostics);
+    }
+    void TearDown() override {
+        painter.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    // What the window shows, as 0xRRGGBB.
+    std::vector<Uint32> shown() {
+        std::vector<Uint32> pixels(640 * 360);
+        EXPECT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), 640 * 4),
+            0)
+            << SDL_GetError();
+        for (Uint32& p : pixels) p &= 0xFFFFFF;
+        return pixels;
+    }
+
+    // The items drawn the plain way: each picture composed whole and blended over the ones
+    // before it on a black screen.
+    static std::vector<Uint32> reference(const std::vector<mb::DrawItem>& items, float scale) {
+        SDL_Surface* screen =
+            SDL_CreateRGBSurfaceWithFormat(0, 640, 360, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_FillRect(screen, nullptr, 0);
+        for (const mb::DrawItem& item : items) {
+            const int w = static_cast<int>(std::lround(item.width * scale));
+            const int h = static_cast<int>(std::lround(item.height * scale));
+            SDL_Surface* picture = mb::composePicture(*item.picture, w, h, {});
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceAlphaMod(picture, static_cast<Uint8>(std::lround(255 * item.alpha)));
+            SDL_Rect at{
+                static_cast<int>(std::round(item.centreX * scale - static_cast<float>(w) / 2)),
+                static_cast<int>(std::round(item.centreY * scale - static_cast<float>(h) / 2)), w,
+                h};
+            SDL_BlitSurface(picture, nullptr, screen, &at);
+            SDL_FreeSurface(picture);
+        }
+        std::vector<Uint32> pixels(640 * 360);
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels[static_cast<std::size_t>(y * 640 + x)] =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(screen->pixels) +
+                                                    y * screen->pitch)[x] &
+                    0xFFFFFF;
+        SDL_FreeSurface(screen);
+        return pixels;
+    }
+
+    // The largest difference of one colour channel between two images.
+    static int largestDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+        int most = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                               static_cast<int>((b[i] >> shift) & 0xFF)));
+        return most;
+    }
+
+    TempFolder cache;
+    mb::Log diagnostics;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<mb::Painter> painter;
+};
+
+TEST_F(PainterInAWindow, ItsShortcutsShowWhatDrawingEveryPictureWholeShows) {
+    using Kind = mb::PictureLayer::Kind;
+    mb::Picture hidden, backdrop, shapes, veil;
+    hidden.layers = {layer(Kind::Fill, {}, {255, 0, 0, 255})};
+    backdrop.layers = {layer(Kind::Gradient, {}, {20, 40, 120, 255})};
+    backdrop.layers[0].color2 = {200, 220, 90, 255};
+    // Clear corners, a solid middle and soft edges, at a size that does not fall on whole tiles.
+    shapes.layers = {layer(Kind::Ellipse, {0, 0, 1, 1}, {250, 180, 40, 255}),
+                     layer(Kind::RoundRect, {0.3f, 0.3f, 0.4f, 0.4f}, {30, 160, 60, 255}),
+                     layer(Kind::RoundRect, {0.05f, 0.6f, 0.5f, 0.2f}, {90, 90, 250, 128})};
+    shapes.layers[1].round = 0.2f;
+    veil.layers = {layer(Kind::Fill, {}, {255, 255, 255, 255})};
+    veil.layers[0].alpha = 0.4f;
+
+    const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, 640, 360);
+    std::vector<mb::DrawItem> items = {
+        pictureAt(hidden, 960, 540, 1920, 1080),    // under the backdrop
+        pictureAt(backdrop, 900, 540, 2100, 1100),  // hides the whole screen
+        pictureAt(shapes, 700, 500, 1003, 701),    pictureAt(shapes, 1500, 300, 611, 409),
+        pictureAt(veil, 1200, 800, 500, 300),
+    };
+    items.push_back(pictureAt(shapes, 400, 850, 700, 400));
+    items.back().alpha = 0.6f;
+
+    painter->draw(items, box);
+    const std::vector<Uint32> painted = shown();
+    const std::vector<Uint32> plain =
+        reference({items.begin() + 1, items.end()}, box.scale);  // the backdrop hides the rest
+    EXPECT_LE(largestDifference(painted, plain), 2);
+    // The backdrop, the veil and the shapes at three sizes; the hidden picture was never composed.
+    EXPECT_EQ(painter->texturesHeld(), 5u);
+    const Uint32 centre = painted[180 * 640 + 320];
+    EXPECT_NE(centre, 0xFF0000u);
+
+    // Without the backdrop, the picture under it shows, and the screen around the rest is its red.
+    items.erase(items.begin() + 1);
+    painter->draw(items, box);
+    const std::vector<Uint32> uncovered = shown();
+    EXPECT_LE(largestDifference(uncovered, reference(items, box.scale)), 2);
+    EXPECT_EQ(uncovered[5 * 640 + 5], 0xFF0000u);
+}
+
+TEST_F(PainterInAWindow, TheBarsAroundABackdropAreBlack) {
+    // 4:3: the screen sits between bars at the top and the bottom.
+    SDL_SetWindowSize(window, 640, 480);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_TRUE(surface);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+    mb::Picture backdrop;
+    backdrop.layers = {layer(mb::PictureLayer::Kind::Fill, {}, {0, 200, 0, 255})};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    ASSERT_EQ(h, 480);
+    const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, w, h);
+    painter->draw({pictureAt(backdrop, 960, 540, 2000, 1200)}, box);
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w * h));
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
+              0);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(5 * w + 5)] & 0xFFFFFF, 0u) << "the top bar";
+    EXPECT_EQ(pixels[static_cast<std::size_t>((h - 5) * w + 5)] & 0xFFFFFF, 0u) << "the bottom bar";
+    EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2 * w + w / 2)] & 0xFFFFFF, 0x00C800u);
+}
+
+}  // namespace
