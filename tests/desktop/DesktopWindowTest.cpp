@@ -97,6 +97,20 @@ protected:
         push(button(SDL_MOUSEBUTTONUP, at));
         frame();
     }
+    // A finger event at a window pixel; SDL gives fingers in fractions of the window.
+    void finger(SDL_EventType type, SDL_FingerID id, mb::Vec2 at) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(backend->renderer(), &w, &h);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = at.x / static_cast<float>(w);
+        e.tfinger.y = at.y / static_cast<float>(h);
+        e.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+        e.tfinger.windowID = SDL_GetWindowID(backend->window());
+        push(e);
+    }
     void key(SDL_EventType type, SDL_Scancode code) {
         SDL_Event e{};
         e.type = type;
@@ -205,6 +219,57 @@ TEST_F(DesktopWindow, ATapThatLiftsBeforeTheNextFrameStillOpensTheCategory) {
     frame();
     EXPECT_TRUE(engine->input().pointerReleased()) << "and lifted the frame after";
     untilScene("Piano", 120);
+}
+
+TEST_F(DesktopWindow, AFingerTapOnACategoryOpensItAsAClickDoes) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    const mb::Vec2 at = onWindow("PianoSlot");
+    finger(SDL_FINGERDOWN, 7, at);
+    frame();
+    EXPECT_TRUE(engine->input().pointerHeld());
+    EXPECT_EQ(engine->input().touchCount(), 1);
+    finger(SDL_FINGERUP, 7, at);
+    frame();
+    EXPECT_FALSE(engine->input().pointerHeld());
+    untilScene("Piano", 120);
+}
+
+TEST_F(DesktopWindow, FingersCountAsTouchesAndTheFirstOneDownIsThePointer) {
+    open(true);
+    untilScene("MainScene");
+    frames(60);
+    const mb::Letterbox box = backend->letterbox();
+    const auto near = [](mb::Vec2 a, mb::Vec2 b) {
+        return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1;
+    };
+    const mb::Vec2 first{300, 200}, second{900, 500}, moved{350, 260};
+    finger(SDL_FINGERDOWN, 1, first);
+    frame();
+    EXPECT_EQ(engine->input().touchCount(), 1);
+    finger(SDL_FINGERDOWN, 2, second);
+    frame();
+    EXPECT_EQ(engine->input().touchCount(), 2);
+    EXPECT_TRUE(near(engine->input().pointerPosition(), box.toPointer(first)));
+    // The second finger moving leaves the pointer; the first one moving takes it along.
+    finger(SDL_FINGERMOTION, 2, {950, 520});
+    frame();
+    EXPECT_TRUE(near(engine->input().pointerPosition(), box.toPointer(first)));
+    finger(SDL_FINGERMOTION, 1, moved);
+    frame();
+    EXPECT_TRUE(near(engine->input().pointerPosition(), box.toPointer(moved)));
+    // The first finger up: the one still down is the pointer, which stays held.
+    finger(SDL_FINGERUP, 1, moved);
+    frame();
+    EXPECT_EQ(engine->input().touchCount(), 1);
+    EXPECT_TRUE(engine->input().pointerHeld());
+    EXPECT_FALSE(engine->input().pointerReleased());
+    EXPECT_TRUE(near(engine->input().pointerPosition(), box.toPointer({950, 520})));
+    finger(SDL_FINGERUP, 2, {950, 520});
+    frame();
+    EXPECT_EQ(engine->input().touchCount(), 0);
+    EXPECT_TRUE(engine->input().pointerReleased());
 }
 
 TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
@@ -365,6 +430,46 @@ TEST(DesktopRun, AScriptPlaysInAWindowAndWritesItsScreenshots) {
                     shot("never.png") + "'");
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.err.find("no screenshot at 60 s"), std::string::npos) << late.err;
+}
+
+TEST(DesktopRun, TheFrameLogHasALineForEveryFrameShown) {
+    TempFolder folder;
+    const auto script = folder.write("s.txt", "wait 1.5\nclick Piano_btn\nwait 2\n");
+    const auto log = folder.path() / "frames.txt";
+    const std::string common = "--windowed --fast --scene MainScene --data-dir '" +
+                               (folder.path() / "data").string() + "' --script '" +
+                               script.string() + "' --frame-log ";
+    const ProgramRun run = runMusicBoxWith(folder, common + "'" + log.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(readText(log));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "# frame scene shown_s cpu_s peak_rss_kib");
+    long long expected = 1;
+    double shown = 0, cpu = 0;
+    std::vector<std::string> scenes;
+    for (; std::getline(lines, line); ++expected) {
+        std::istringstream words(line);
+        long long n = 0, peak = 0;
+        std::string scene;
+        double s = 0, c = 0;
+        ASSERT_TRUE(words >> n >> scene >> s >> c >> peak) << line;
+        EXPECT_EQ(n, expected);
+        EXPECT_GE(s, shown);
+        EXPECT_GE(c, cpu);
+        EXPECT_GT(peak, 1000);
+        shown = s;
+        cpu = c;
+        if (scenes.empty() || scenes.back() != scene) scenes.push_back(scene);
+    }
+    EXPECT_EQ(expected - 1, 90 + 120 + 2) << "the waits and the click's two frames";
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScene", "Piano"}));
+
+    const ProgramRun bad = runMusicBoxWith(folder, common + "'" + folder.path().string() + "'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("cannot write the frame log \"" + folder.path().string() + "\""),
+              std::string::npos)
+        << bad.err;
 }
 
 // SDL's disk driver stands in for a sound card: it writes what the card would play, in real time.
