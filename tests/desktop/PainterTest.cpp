@@ -81,11 +81,13 @@ protected:
             SDL_Surface* picture = mb::composePicture(*item.picture, w, h, {});
             SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
             SDL_SetSurfaceAlphaMod(picture, static_cast<Uint8>(std::lround(255 * item.alpha)));
-            SDL_Rect at{
-                static_cast<int>(std::round(item.centreX * scale - static_cast<float>(w) / 2)),
-                static_cast<int>(std::round(item.centreY * scale - static_cast<float>(h) / 2)), w,
-                h};
-            SDL_BlitSurface(picture, nullptr, screen, &at);
+            // An animation's growing scales the picture as it is copied.
+            const float dw = static_cast<float>(w) * item.scale;
+            const float dh = static_cast<float>(h) * item.scale;
+            SDL_Rect at{static_cast<int>(std::round(item.centreX * scale - dw / 2)),
+                        static_cast<int>(std::round(item.centreY * scale - dh / 2)),
+                        static_cast<int>(dw), static_cast<int>(dh)};
+            SDL_BlitScaled(picture, nullptr, screen, &at);
             SDL_FreeSurface(picture);
         }
         std::vector<Uint32> pixels(640 * 360);
@@ -129,13 +131,18 @@ TEST_F(PainterInAWindow, ItsShortcutsShowWhatDrawingEveryPictureWholeShows) {
     shapes.layers[1].round = 0.2f;
     veil.layers = {layer(Kind::Fill, {}, {255, 255, 255, 255})};
     veil.layers[0].alpha = 0.4f;
+    // Solid on the left half and clear on the right, split along its tiles.
+    mb::Picture half;
+    half.layers = {layer(Kind::Fill, {0, 0, 0.5f, 1}, {240, 240, 240, 255})};
 
     const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, 640, 360);
     std::vector<mb::DrawItem> items = {
         pictureAt(hidden, 960, 540, 1920, 1080),    // under the backdrop
         pictureAt(backdrop, 900, 540, 2100, 1100),  // hides the whole screen
-        pictureAt(shapes, 700, 500, 1003, 701),    pictureAt(shapes, 1500, 300, 611, 409),
+        pictureAt(shapes, 700, 500, 1003, 701),
+        pictureAt(shapes, 1500, 300, 611, 409),
         pictureAt(veil, 1200, 800, 500, 300),
+        pictureAt(half, 300, 300, 192, 192),  // 64 pixels square in the window
     };
     items.push_back(pictureAt(shapes, 400, 850, 700, 400));
     items.back().alpha = 0.6f;
@@ -145,8 +152,9 @@ TEST_F(PainterInAWindow, ItsShortcutsShowWhatDrawingEveryPictureWholeShows) {
     const std::vector<Uint32> plain =
         reference({items.begin() + 1, items.end()}, box.scale);  // the backdrop hides the rest
     EXPECT_LE(largestDifference(painted, plain), 2);
-    // The backdrop, the veil and the shapes at three sizes; the hidden picture was never composed.
-    EXPECT_EQ(painter->texturesHeld(), 5u);
+    // The backdrop, the veil, the half and the shapes at three sizes; the hidden picture was
+    // never composed.
+    EXPECT_EQ(painter->texturesHeld(), 6u);
     const Uint32 centre = painted[180 * 640 + 320];
     EXPECT_NE(centre, 0xFF0000u);
 
@@ -156,6 +164,54 @@ TEST_F(PainterInAWindow, ItsShortcutsShowWhatDrawingEveryPictureWholeShows) {
     const std::vector<Uint32> uncovered = shown();
     EXPECT_LE(largestDifference(uncovered, reference(items, box.scale)), 2);
     EXPECT_EQ(uncovered[5 * 640 + 5], 0xFF0000u);
+}
+
+TEST_F(PainterInAWindow, AfterAFrameOnlyWhatChangedIsDrawnAgain) {
+    using Kind = mb::PictureLayer::Kind;
+    mb::Picture backdrop, shapes;
+    backdrop.layers = {layer(Kind::Gradient, {}, {20, 40, 120, 255})};
+    backdrop.layers[0].color2 = {200, 220, 90, 255};
+    shapes.layers = {layer(Kind::Ellipse, {0, 0, 1, 1}, {250, 180, 40, 255}),
+                     layer(Kind::RoundRect, {0.3f, 0.3f, 0.4f, 0.4f}, {30, 160, 60, 255})};
+    const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, 640, 360);
+    std::vector<mb::DrawItem> items = {
+        pictureAt(backdrop, 960, 540, 2100, 1100), pictureAt(shapes, 400, 400, 300, 300),
+        pictureAt(shapes, 1000, 700, 400, 250), pictureAt(shapes, 1100, 650, 300, 300)};
+    painter->draw(items, box);
+    EXPECT_LE(largestDifference(shown(), reference(items, box.scale)), 2);
+
+    // A mark the painter did not make, far from anything that changes, shows whether it drew
+    // the whole window again.
+    const SDL_Rect mark{600, 10, 10, 10};
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+    SDL_RenderFillRect(renderer, &mark);
+    const auto outsideTheMark = [&](std::vector<Uint32> pixels) {
+        for (int y = mark.y; y < mark.y + mark.h; ++y)
+            for (int x = mark.x; x < mark.x + mark.w; ++x) pixels[y * 640 + x] = 0;
+        return pixels;
+    };
+    items[1].centreX += 150;  // moves over its neighbour
+    items[2].alpha = 0.5f;    // fades over the backdrop
+    items[3].scale = 1.2f;    // grows: scaled at first, composed at that size the next time
+    painter->draw(items, box);
+    painter->draw(items, box);
+    const std::vector<Uint32> moved = shown();
+    EXPECT_EQ(moved[15 * 640 + 605], 0xFF00FFu) << "drawn again where nothing changed";
+    std::vector<mb::DrawItem> expected = items;
+    expected[3].width *= 1.2f;
+    expected[3].height *= 1.2f;
+    expected[3].scale = 1;
+    EXPECT_LE(
+        largestDifference(outsideTheMark(moved), outsideTheMark(reference(expected, box.scale))),
+        2);
+    // Nothing changes: nothing is drawn.
+    painter->draw(items, box);
+    EXPECT_EQ(shown(), moved);
+    // The backdrop moves, under the mark too: it is drawn over.
+    items[0].centreX += 30;
+    expected[0].centreX += 30;
+    painter->draw(items, box);
+    EXPECT_LE(largestDifference(shown(), reference(expected, box.scale)), 2);
 }
 
 TEST_F(PainterInAWindow, TheBarsAroundABackdropAreBlack) {

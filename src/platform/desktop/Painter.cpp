@@ -1,8 +1,16 @@
+// long file: the painter turns items into strokes and draws them with three shortcuts (pictures
+// in copied and blended pieces, nothing under a backdrop that hides it, only what changed since the
+// last frame), which all work on the same strokes and textures; apart, each would reach into the
+// others' state.
+
 #include "platform/desktop/Painter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "host/services/Log.h"
 #include "platform/desktop/Raster.h"
@@ -37,49 +45,6 @@ SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowF
     return upload(renderer, converted);
 }
 
-// A picture split into tiles: what is fully covered is copied without blending and what is
-// clear is left out, so that only the edges of shapes are blended (the software renderer's
-// blending costs several times a plain copy).
-constexpr int kTile = 32;
-
-struct Tiles {
-    std::vector<SDL_Rect> opaque, blended;
-};
-
-Tiles tilesOf(SDL_Surface* s) {
-    enum Kind { Clear, Opaque, Blended };
-    const auto kindOf = [s](int x0, int y0) {
-        bool anyClear = false, anyCovered = false;
-        const int x1 = std::min(s->w, x0 + kTile), y1 = std::min(s->h, y0 + kTile);
-        for (int y = y0; y < y1; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                              y * s->pitch);
-            for (int x = x0; x < x1; ++x) {
-                const Uint32 a = row[x] >> 24;
-                if (a != 0xFF) anyClear = true;
-                if (a != 0) anyCovered = true;
-                if (anyClear && anyCovered) return Blended;
-            }
-        }
-        return anyCovered ? Opaque : Clear;
-    };
-    Tiles tiles;
-    for (int y = 0; y < s->h; y += kTile) {
-        const int h = std::min(kTile, s->h - y);
-        // Neighbouring tiles of a kind in a row go in one piece.
-        for (int x = 0; x < s->w;) {
-            const Kind kind = kindOf(x, y);
-            int end = x + kTile;
-            while (end < s->w && kindOf(end, y) == kind) end += kTile;
-            end = std::min(end, s->w);
-            if (kind != Clear)
-                (kind == Opaque ? tiles.opaque : tiles.blended).push_back({x, y, end - x, h});
-            x = end;
-        }
-    }
-    return tiles;
-}
-
 }  // namespace
 
 std::filesystem::path findTextFont() {
@@ -102,7 +67,10 @@ Painter::Painter(SDL_Renderer* renderer, const PainterFiles& files, Log& diagnos
             "text: no font for texts (install fonts-comic-neue); texts are not shown");
     else
         TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
-    star_ = upload(renderer_, makeStar(64));
+    star_ = upload(renderer_, makeStar(kStarSize));
+    SDL_RendererInfo info{};
+    keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+                   std::string_view(info.name) == "software";
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
         windowFormat_ = SDL_GetWindowPixelFormat(window);
 }
@@ -132,9 +100,13 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
     const GlyphSource glyphs = [this](const std::string& e) { return glyphs_.glyph(e); };
     SDL_Surface* s = composePicture(picture, width, height, glyphs);
     if (!s) return nullptr;
-    Tiles tiles = tilesOf(s);
+    PictureTiles tiles = tilesOf(s);
+    // Opaque: every row of tiles is one covered piece from edge to edge.
     const bool opaque =
-        tiles.blended.empty() && tiles.opaque.size() * kTile >= static_cast<std::size_t>(height);
+        tiles.blended.empty() &&
+        tiles.opaque.size() == static_cast<std::size_t>((height + kTile - 1) / kTile) &&
+        std::all_of(tiles.opaque.begin(), tiles.opaque.end(),
+                    [width](const SDL_Rect& r) { return r.w == width; });
     SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_) : upload(renderer_, s);
     if (!t) return nullptr;
     Held& held = pictures_[key];
@@ -192,80 +164,59 @@ Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
     return &held;
 }
 
-void Painter::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
-                   const SDL_FPoint* pivot, bool flipX) {
-    // Turning and mirroring cost the software renderer a copy of the picture; most need neither.
-    if (std::fabs(rotation) < 0.01f && !flipX) {
-        SDL_RenderCopyF(renderer_, texture, src, &dst);
-        return;
-    }
-    SDL_RenderCopyExF(renderer_, texture, src, &dst, rotation, pivot,
-                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-}
-
-Painter::Placement Painter::place(const DrawItem& item, const Letterbox& box) {
-    Placement p;
-    if (!item.picture || item.alpha <= 0 || item.fill <= 0) return p;
+Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& box) {
+    Stroke k;
+    if (!item.picture || item.alpha <= 0 || item.fill <= 0) return k;
     // Composed at the size it shows at, the picture is copied without scaling, which is what
     // the software renderer does fastest; only an animation's growing scales it.
-    const int w = static_cast<int>(std::lround(item.width * box.scale));
-    const int h = static_cast<int>(std::lround(item.height * box.scale));
-    p.held = pictureTexture(*item.picture, w, h);
-    if (!p.held) return p;
+    int w = static_cast<int>(std::lround(item.width * box.scale));
+    int h = static_cast<int>(std::lround(item.height * box.scale));
+    float scale = item.scale;
+    if (scale != 1) {
+        // A small picture that pulses passes the same sizes again and again: from its second
+        // time at a size it is composed at that size, as scaled copies are slow to blend. A
+        // picture growing once (a tween) is scaled, not composed at every size it passes.
+        const int sw = static_cast<int>(std::lround(static_cast<float>(w) * scale));
+        const int sh = static_cast<int>(std::lround(static_cast<float>(h) * scale));
+        const auto key = std::make_tuple(item.picture, sw, sh);
+        if (sw * sh <= kPulseArea &&
+            (pictures_.count(key) || (sizesSeen_.count(key) && sizesSeen_[key] != frame_))) {
+            w = sw;
+            h = sh;
+            scale = 1;
+        } else if (sw * sh <= kPulseArea && !sizesSeen_.count(key)) {
+            sizesSeen_[key] = frame_;
+        }
+    }
+    Held* held = pictureTexture(*item.picture, w, h);
+    if (!held) return k;
+    held->lastUsed = frame_;
+    k.texture = held->texture;
     const Vec2 centre = box.toWindow({item.centreX, item.centreY});
     const float fill = std::min(1.0f, item.fill);
     const int shown = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fill)));
-    p.src = {0, 0, shown, h};
-    const float dw = static_cast<float>(w) * item.scale, dh = static_cast<float>(h) * item.scale;
-    p.dst = {std::round(centre.x - dw / 2), std::round(centre.y - dh / 2),
-             static_cast<float>(shown) * item.scale, dh};
-    p.pivot = {dw / 2, dh / 2};
-    p.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
-    return p;
+    k.src = {0, 0, shown, h};
+    const float dw = static_cast<float>(w) * scale, dh = static_cast<float>(h) * scale;
+    k.dst = {std::round(centre.x - dw / 2), std::round(centre.y - dh / 2),
+             static_cast<float>(shown) * scale, dh};
+    k.pivot = {dw / 2, dh / 2};
+    k.rotation = item.rotation;
+    k.flipX = item.flipX;
+    k.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
+    k.opaque = held->opaque;
+    const bool plain = k.alpha == 255 && scale == 1 && std::fabs(item.rotation) < 0.01f &&
+                       !item.flipX && shown == w;
+    if (plain && !held->opaque) k.pieces = held;
+    return k;
 }
 
-bool Painter::covers(const DrawItem& item, const Letterbox& box, const SDL_Rect& view) {
-    if (item.kind != DrawItem::Kind::Picture || std::fabs(item.rotation) >= 0.01f) return false;
-    const Placement p = place(item, box);
-    if (!p.held || !p.held->opaque || p.alpha != 255) return false;
-    return p.dst.x <= static_cast<float>(view.x) && p.dst.y <= static_cast<float>(view.y) &&
-           p.dst.x + p.dst.w >= static_cast<float>(view.x + view.w) &&
-           p.dst.y + p.dst.h >= static_cast<float>(view.y + view.h);
-}
-
-void Painter::drawPicture(const DrawItem& item, const Letterbox& box) {
-    const Placement p = place(item, box);
-    if (!p.held) return;
-    p.held->lastUsed = frame_;
-    const bool plain = p.alpha == 255 && item.scale == 1 && std::fabs(item.rotation) < 0.01f &&
-                       !item.flipX && p.src.w == p.held->width;
-    if (plain && !p.held->opaque) {
-        SDL_SetTextureAlphaMod(p.held->texture, 255);
-        const auto parts = [&](const std::vector<SDL_Rect>& rects, SDL_BlendMode mode) {
-            SDL_SetTextureBlendMode(p.held->texture, mode);
-            for (const SDL_Rect& r : rects) {
-                const SDL_FRect at{p.dst.x + static_cast<float>(r.x),
-                                   p.dst.y + static_cast<float>(r.y), static_cast<float>(r.w),
-                                   static_cast<float>(r.h)};
-                SDL_RenderCopyF(renderer_, p.held->texture, &r, &at);
-            }
-        };
-        parts(p.held->opaqueParts, SDL_BLENDMODE_NONE);
-        parts(p.held->blendedParts, SDL_BLENDMODE_BLEND);
-        return;
-    }
-    SDL_SetTextureAlphaMod(p.held->texture, p.alpha);
-    SDL_SetTextureBlendMode(p.held->texture, p.held->opaque && p.alpha == 255
-                                                 ? SDL_BLENDMODE_NONE
-                                                 : SDL_BLENDMODE_BLEND);
-    copy(p.held->texture, &p.src, p.dst, item.rotation, &p.pivot, item.flipX);
-}
-
-void Painter::drawText(const DrawItem& item, const Letterbox& box) {
-    if (item.alpha <= 0 || item.fontSize <= 0) return;
+Painter::Stroke Painter::textStroke(const DrawItem& item, const Letterbox& box) {
+    Stroke k;
+    if (item.alpha <= 0 || item.fontSize <= 0) return k;
     Held* held = textTexture(item, box.scale);
-    if (!held) return;
+    if (!held) return k;
     held->lastUsed = frame_;
+    k.texture = held->texture;
     const Vec2 topLeft =
         box.toWindow({item.centreX - item.width / 2, item.centreY - item.height / 2});
     const float bw = item.width * box.scale, bh = item.height * box.scale;
@@ -284,66 +235,173 @@ void Painter::drawText(const DrawItem& item, const Letterbox& box) {
             y = topLeft.y + (bh - th) / 2;
             break;
     }
-    const SDL_FRect dst{std::round(x), std::round(y), tw, th};
-    SDL_SetTextureAlphaMod(
-        held->texture, static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f))));
-    copy(held->texture, nullptr, dst, item.rotation, nullptr, false);
+    k.src = {0, 0, held->width, held->height};
+    k.dst = {std::round(x), std::round(y), tw, th};
+    k.pivot = {tw / 2, th / 2};
+    k.rotation = item.rotation;
+    k.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
+    return k;
 }
 
-void Painter::drawSparkle(const DrawItem& item, const Letterbox& box) {
-    if (!star_ || item.alpha <= 0) return;
+Painter::Stroke Painter::sparkleStroke(const DrawItem& item, const Letterbox& box) {
+    Stroke k;
+    if (!star_ || item.alpha <= 0) return k;
+    k.texture = star_;
     const Vec2 centre = box.toWindow({item.centreX, item.centreY});
     const float w = item.width * item.scale * box.scale, h = item.height * item.scale * box.scale;
-    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    SDL_SetTextureColorMod(star_, static_cast<Uint8>(item.color.r),
-                           static_cast<Uint8>(item.color.g), static_cast<Uint8>(item.color.b));
-    SDL_SetTextureAlphaMod(
-        star_, static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f))));
-    copy(star_, nullptr, dst, item.rotation, nullptr, false);
+    k.src = {0, 0, kStarSize, kStarSize};
+    k.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+    k.pivot = {w / 2, h / 2};
+    k.rotation = item.rotation;
+    k.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
+    k.tint = {static_cast<Uint8>(item.color.r), static_cast<Uint8>(item.color.g),
+              static_cast<Uint8>(item.color.b), 255};
+    return k;
+}
+
+Painter::Stroke Painter::strokeOf(const DrawItem& item, const Letterbox& box) {
+    switch (item.kind) {
+        case DrawItem::Kind::Picture:
+            return pictureStroke(item, box);
+        case DrawItem::Kind::Text:
+            return textStroke(item, box);
+        case DrawItem::Kind::Sparkle:
+            return sparkleStroke(item, box);
+    }
+    return {};
+}
+
+std::optional<std::pair<float, float>> Painter::coveredSpan(const Stroke& k, const SDL_Rect& view) {
+    if (!k.texture || !k.opaque || k.alpha != 255 || std::fabs(k.rotation) >= 0.01f || k.flipX ||
+        k.dst.y > static_cast<float>(view.y) ||
+        k.dst.y + k.dst.h < static_cast<float>(view.y + view.h))
+        return std::nullopt;
+    return std::make_pair(k.dst.x, k.dst.x + k.dst.w);
+}
+
+bool Painter::hidesTheView(std::vector<std::pair<float, float>> spans, const SDL_Rect& view) {
+    std::sort(spans.begin(), spans.end());
+    float reached = static_cast<float>(view.x);
+    for (const auto& [from, to] : spans)
+        if (from <= reached) reached = std::max(reached, to);
+    return reached >= static_cast<float>(view.x + view.w);
+}
+
+std::uint64_t Painter::keyOf(const Stroke& k) {
+    return KeyHash()
+        .add(k.texture)
+        .add(k.src)
+        .add(k.dst)
+        .add(k.rotation)
+        .add(k.flipX)
+        .add(k.alpha)
+        .add(k.tint)
+        .value();
+}
+
+SDL_Rect Painter::boundsOf(const Stroke& k) {
+    // A turned item stays within the circle around its pivot that holds the whole box.
+    float x0 = k.dst.x, y0 = k.dst.y, x1 = k.dst.x + k.dst.w, y1 = k.dst.y + k.dst.h;
+    if (std::fabs(k.rotation) >= 0.01f) {
+        const float cx = k.dst.x + k.pivot.x, cy = k.dst.y + k.pivot.y;
+        const float r = std::sqrt(k.dst.w * k.dst.w + k.dst.h * k.dst.h) +
+                        std::sqrt(k.pivot.x * k.pivot.x + k.pivot.y * k.pivot.y);
+        x0 = cx - r, y0 = cy - r, x1 = cx + r, y1 = cy + r;
+    }
+    const int left = static_cast<int>(std::floor(x0)) - 1,
+              top = static_cast<int>(std::floor(y0)) - 1;
+    return {left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
+            static_cast<int>(std::ceil(y1)) + 1 - top};
+}
+
+void Painter::paint(const Stroke& k) {
+    if (!k.texture) return;
+    SDL_SetTextureColorMod(k.texture, k.tint.r, k.tint.g, k.tint.b);
+    SDL_SetTextureAlphaMod(k.texture, k.alpha);
+    if (k.pieces) {
+        // Scaled (an animation's growing), neighbouring pieces still meet at the same pixel.
+        const float sx = k.dst.w / static_cast<float>(k.src.w);
+        const float sy = k.dst.h / static_cast<float>(k.src.h);
+        const auto edge = [](float origin, int at, float scale) {
+            return static_cast<int>(std::lround(origin + static_cast<float>(at) * scale));
+        };
+        const auto parts = [&](const std::vector<SDL_Rect>& rects, SDL_BlendMode mode) {
+            SDL_SetTextureBlendMode(k.texture, mode);
+            for (const SDL_Rect& r : rects) {
+                const int x0 = edge(k.dst.x, r.x, sx), x1 = edge(k.dst.x, r.x + r.w, sx);
+                const int y0 = edge(k.dst.y, r.y, sy), y1 = edge(k.dst.y, r.y + r.h, sy);
+                const SDL_Rect at{x0, y0, x1 - x0, y1 - y0};
+                if (at.w > 0 && at.h > 0) SDL_RenderCopy(renderer_, k.texture, &r, &at);
+            }
+        };
+        parts(k.pieces->opaqueParts, SDL_BLENDMODE_NONE);
+        parts(k.pieces->blendedParts, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_SetTextureBlendMode(k.texture,
+                            k.opaque && k.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Turning and mirroring cost the software renderer a copy of the picture; most need neither.
+    if (std::fabs(k.rotation) < 0.01f && !k.flipX) {
+        SDL_RenderCopyF(renderer_, k.texture, &k.src, &k.dst);
+        return;
+    }
+    SDL_RenderCopyExF(renderer_, k.texture, &k.src, &k.dst, k.rotation, &k.pivot,
+                      k.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     ++frame_;
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
     const SDL_Rect view{static_cast<int>(std::lround(box.offsetX)),
                         static_cast<int>(std::lround(box.offsetY)),
                         static_cast<int>(std::lround(box.logicalWidth * box.scale)),
                         static_cast<int>(std::lround(box.logicalHeight * box.scale))};
-    // What lies under an opaque picture covering the whole screen (a scene's backdrop over the
-    // one behind it) is not drawn at all.
+    // From the top down: what lies under an opaque picture covering the whole screen (a scene's
+    // backdrop over the one behind it) is not composed or drawn at all.
+    // A scrolling backdrop is two copies side by side, which hide the view together.
+    strokes_.assign(items.size(), {});
     std::size_t first = 0;
     bool covered = false;
+    std::vector<std::pair<float, float>> spans;
     for (std::size_t i = items.size(); i-- > 0 && !covered;) {
-        covered = covers(items[i], box, view);
+        strokes_[i] = strokeOf(items[i], box);
+        if (const auto span = coveredSpan(strokes_[i], view)) spans.push_back(*span);
+        covered = !spans.empty() && hidesTheView(spans, view);
         if (covered) first = i;
     }
+
+    damage_.begin(KeyHash().add(ww).add(wh).add(view).add(covered).value());
+    for (std::size_t i = first; i < strokes_.size(); ++i)
+        if (strokes_[i].texture) damage_.mark(keyOf(strokes_[i]), boundsOf(strokes_[i]));
+    SDL_Rect part{};
+    FrameDamage::Redraw redraw = damage_.finish(part);
+    if (!keepsPixels_) redraw = FrameDamage::Redraw::All;
+    SDL_Rect clip = view;
+    if (redraw == FrameDamage::Redraw::Part && !SDL_IntersectRect(&part, &view, &clip))
+        redraw = FrameDamage::Redraw::Nothing;
+
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (!covered) {
+    if (redraw == FrameDamage::Redraw::All && !covered) {
         SDL_RenderClear(renderer_);
-    } else {
+    } else if (redraw == FrameDamage::Redraw::All) {
         // Only the letterbox bars around the screen are cleared.
-        int ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ww, &wh);
         const SDL_Rect bars[] = {{0, 0, ww, view.y},
                                  {0, view.y + view.h, ww, wh - view.y - view.h},
                                  {0, view.y, view.x, view.h},
                                  {view.x + view.w, view.y, ww - view.x - view.w, view.h}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    } else if (redraw == FrameDamage::Redraw::Part && !covered) {
+        SDL_RenderFillRect(renderer_, &clip);
     }
-    SDL_RenderSetClipRect(renderer_, &view);
-    for (std::size_t i = first; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        switch (item.kind) {
-            case DrawItem::Kind::Picture:
-                drawPicture(item, box);
-                break;
-            case DrawItem::Kind::Text:
-                drawText(item, box);
-                break;
-            case DrawItem::Kind::Sparkle:
-                drawSparkle(item, box);
-                break;
+    if (redraw != FrameDamage::Redraw::Nothing) {
+        SDL_RenderSetClipRect(renderer_, &clip);
+        for (std::size_t i = first; i < strokes_.size(); ++i) {
+            const SDL_Rect bounds = boundsOf(strokes_[i]);
+            if (redraw == FrameDamage::Redraw::All || SDL_HasIntersection(&bounds, &clip))
+                paint(strokes_[i]);
         }
     }
     // Texts change often (the frame-rate readout every frame), and a picture that grows in a
@@ -357,6 +415,7 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     };
     std::erase_if(texts_, unused(30));
     std::erase_if(pictures_, unused(120));
+    std::erase_if(sizesSeen_, [this](const auto& entry) { return entry.second + 120 < frame_; });
 }
 
 }  // namespace mb

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/EmojiGlyphs.h"
+#include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneDrawing.h"
 
@@ -56,26 +59,36 @@ private:
         std::vector<SDL_Rect> opaqueParts, blendedParts;
     };
 
-    // Where a picture item shows in the window and with which texture; no texture when nothing
-    // shows.
-    struct Placement {
-        Held* held = nullptr;
+    // One item as the window draws it: a texture copied (tinted, faded, turned, mirrored) to a
+    // place; no texture when nothing shows.
+    struct Stroke {
+        SDL_Texture* texture = nullptr;
         SDL_Rect src{};
         SDL_FRect dst{};
         SDL_FPoint pivot{};
+        float rotation = 0;
+        bool flipX = false;
         Uint8 alpha = 255;
+        SDL_Color tint{255, 255, 255, 255};
+        bool opaque = false;
+        const Held* pieces = nullptr;  // drawn in its copied and blended pieces
     };
+    static constexpr int kStarSize = 64;
 
     Held* pictureTexture(const Picture& picture, int width, int height);
-    Placement place(const DrawItem& item, const Letterbox& box);
-    // Whether the item is an opaque picture hiding the whole view.
-    bool covers(const DrawItem& item, const Letterbox& box, const SDL_Rect& view);
     Held* textTexture(const DrawItem& item, float scale);
-    void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
-              const SDL_FPoint* pivot, bool flipX);
-    void drawPicture(const DrawItem& item, const Letterbox& box);
-    void drawText(const DrawItem& item, const Letterbox& box);
-    void drawSparkle(const DrawItem& item, const Letterbox& box);
+    Stroke strokeOf(const DrawItem& item, const Letterbox& box);
+    Stroke pictureStroke(const DrawItem& item, const Letterbox& box);
+    Stroke textStroke(const DrawItem& item, const Letterbox& box);
+    Stroke sparkleStroke(const DrawItem& item, const Letterbox& box);
+    void paint(const Stroke& stroke);
+    // For an opaque picture over the view's whole height, the window columns it hides.
+    static std::optional<std::pair<float, float>> coveredSpan(const Stroke& stroke,
+                                                              const SDL_Rect& view);
+    static bool hidesTheView(std::vector<std::pair<float, float>> spans, const SDL_Rect& view);
+    static std::uint64_t keyOf(const Stroke& stroke);
+    // The window pixels the stroke may touch.
+    static SDL_Rect boundsOf(const Stroke& stroke);
 
     SDL_Renderer* renderer_;
     Log& diagnostics_;
@@ -85,7 +98,14 @@ private:
     Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     std::map<std::tuple<const Picture*, int, int>, Held> pictures_;
     std::map<std::string, Held> texts_;
+    // Sizes a scaled picture was drawn at lately, and the frame it was first drawn at each.
+    std::map<std::tuple<const Picture*, int, int>, std::uint64_t> sizesSeen_;
+    static constexpr int kPulseArea = 256 * 256;
     std::uint64_t frame_ = 0;
+    std::vector<Stroke> strokes_;
+    // Only a renderer that keeps the window's pixels between frames may draw just what changed.
+    bool keepsPixels_ = false;
+    FrameDamage damage_;
 };
 
 }  // namespace mb

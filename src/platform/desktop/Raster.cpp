@@ -225,4 +225,38 @@ SDL_Surface* makeStar(int size) {
     return s;
 }
 
+PictureTiles tilesOf(SDL_Surface* s) {
+    enum Kind { Clear, Opaque, Blended };
+    const auto kindOf = [s](int x0, int y0) {
+        bool anyClear = false, anyCovered = false;
+        const int x1 = std::min(s->w, x0 + kTile), y1 = std::min(s->h, y0 + kTile);
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              y * s->pitch);
+            for (int x = x0; x < x1; ++x) {
+                const Uint32 a = row[x] >> 24;
+                if (a != 0xFF) anyClear = true;
+                if (a != 0) anyCovered = true;
+                if (anyClear && anyCovered) return Blended;
+            }
+        }
+        return anyCovered ? Opaque : Clear;
+    };
+    PictureTiles tiles;
+    for (int y = 0; y < s->h; y += kTile) {
+        const int h = std::min(kTile, s->h - y);
+        // Neighbouring tiles of a kind in a row go in one piece.
+        for (int x = 0; x < s->w;) {
+            const Kind kind = kindOf(x, y);
+            int end = x + kTile;
+            while (end < s->w && kindOf(end, y) == kind) end += kTile;
+            end = std::min(end, s->w);
+            if (kind != Clear)
+                (kind == Opaque ? tiles.opaque : tiles.blended).push_back({x, y, end - x, h});
+            x = end;
+        }
+    }
+    return tiles;
+}
+
 }  // namespace mb

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/ArtCatalogue.h"
 
@@ -23,5 +24,15 @@ SDL_Surface* composePicture(const Picture& picture, int width, int height,
                             const GlyphSource& glyphs);
 // A white five-pointed star on a clear square.
 SDL_Surface* makeStar(int size);
+
+// A picture cut into tiles of kTile pixels, neighbours of a kind in a row joined: the pieces
+// fully covered, to be copied without blending, and those partly clear, to be blended; wholly
+// clear tiles are left out. The software renderer's blending costs several times a plain copy,
+// and most of a shape is its solid inside.
+constexpr int kTile = 32;
+struct PictureTiles {
+    std::vector<SDL_Rect> opaque, blended;
+};
+PictureTiles tilesOf(SDL_Surface* surface);
 
 }  // namespace mb

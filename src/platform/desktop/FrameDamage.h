@@ -1,0 +1,54 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace mb {
+
+// What changed in the window from one frame to the next, for a renderer that keeps its pixels
+// between frames (SDL's software renderer draws into the window's own surface). Each frame marks
+// what every drawn item looks like (a key) and the window rectangle it touches; when the same
+// number of items shows, only the rectangles of items whose key changed, before and after, need
+// drawing again. Anything else (another window size, a new scene's items) redraws everything.
+class FrameDamage {
+public:
+    enum class Redraw { Nothing, Part, All };
+
+    // Starts a frame's marks; `layout` stands for everything that moves every item at once
+    // (the window's size, the letterbox).
+    void begin(std::uint64_t layout);
+    void mark(std::uint64_t key, const SDL_Rect& bounds);
+    // What this frame needs drawn; for Part, the rectangle to draw again.
+    Redraw finish(SDL_Rect& part);
+    // The next frame draws everything (the window's pixels are not what the last frame left).
+    void forget() { valid_ = false; }
+
+private:
+    struct Mark {
+        std::uint64_t key;
+        SDL_Rect bounds;
+    };
+
+    std::vector<Mark> last_, now_;
+    std::uint64_t lastLayout_ = 0, layout_ = 0;
+    bool valid_ = false;
+};
+
+// A running FNV-1a hash of plain values, for the keys of the marks.
+class KeyHash {
+public:
+    template <class T>
+    KeyHash& add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211u;
+        return *this;
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037u;
+};
+
+}  // namespace mb
