@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <thread>
@@ -62,6 +63,9 @@ bool DesktopBackend::open() {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Pictures are large blocks: glibc would otherwise keep them in its heap after the first one
+    // freed, and the memory of a scene left behind would not go back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Fingers are read as fingers; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -274,8 +278,8 @@ void DesktopBackend::drawFrame() {
         lastScene_ = engine_.currentSceneName();
         framesInScene_ = 0;
     }
-    // Once the new scene has drawn, what only the old one used can go.
-    if (++framesInScene_ == 3) painter_->trim();
+    // What the old scene showed goes before the new one composes its pictures.
+    if (++framesInScene_ == 1) painter_->trim();
     painter_->draw(items, letterbox());
     ++framesDrawn_;
     for (Screenshot& s : options_.screenshots) {

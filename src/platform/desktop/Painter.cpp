@@ -83,14 +83,18 @@ Painter::~Painter() {
 }
 
 void Painter::trim() {
-    // Pictures the new scene drew in its first frames stay; the rest go, and so do the glyphs,
-    // which the cache folder gives back quickly when a picture is composed again.
-    std::erase_if(pictures_, [this](auto& entry) {
-        if (entry.second.lastUsed + 2 >= frame_) return false;
-        SDL_DestroyTexture(entry.second.texture);
-        return true;
-    });
+    // Before a new scene's first frame everything goes: kept, the old scene's pictures would
+    // stay beside the new scene's while it composes them. The few both scenes show are composed
+    // again quickly, and the glyphs come back from the cache folder.
+    for (auto& [key, held] : pictures_) SDL_DestroyTexture(held.texture);
+    for (auto& [key, held] : texts_) SDL_DestroyTexture(held.texture);
+    pictures_.clear();
+    texts_.clear();
+    sizesSeen_.clear();
+    asked_.clear();
     glyphs_.clear();
+    // A new texture may take a freed one's address: the next frame is drawn whole.
+    damage_.forget();
 }
 
 Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int height) {
@@ -176,8 +180,9 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
         // A small picture that pulses passes the same sizes again and again: from its second
         // time at a size it is composed at that size, as scaled copies are slow to blend. A
         // picture growing once (a tween) is scaled, not composed at every size it passes.
-        const int sw = static_cast<int>(std::lround(static_cast<float>(w) * scale));
-        const int sh = static_cast<int>(std::lround(static_cast<float>(h) * scale));
+        // Even sizes only: half as many pictures kept, in steps too small to see.
+        const int sw = 2 * static_cast<int>(std::lround(static_cast<float>(w) * scale / 2));
+        const int sh = 2 * static_cast<int>(std::lround(static_cast<float>(h) * scale / 2));
         const auto key = std::make_tuple(item.picture, sw, sh);
         if (sw * sh <= kPulseArea &&
             (pictures_.count(key) || (sizesSeen_.count(key) && sizesSeen_[key] != frame_))) {
@@ -188,26 +193,48 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
             sizesSeen_[key] = frame_;
         }
     }
-    Held* held = pictureTexture(*item.picture, w, h);
+    // A picture resized from frame to frame (a slot of the carousel as it turns) is scaled from
+    // the nearest size it has, and composed at its size once that holds still.
+    Held* held = nullptr;
+    if (item.object) {
+        Request& asked = asked_[{item.picture, item.object}];
+        const bool resizing = asked.frame + 1 == frame_ && (asked.width != w || asked.height != h);
+        asked = {w, h, frame_};
+        if (resizing && !pictures_.count(std::make_tuple(item.picture, w, h)))
+            held = nearestTexture(item.picture, w, h);
+    }
+    if (!held) held = pictureTexture(*item.picture, w, h);
     if (!held) return k;
     held->lastUsed = frame_;
     k.texture = held->texture;
     const Vec2 centre = box.toWindow({item.centreX, item.centreY});
     const float fill = std::min(1.0f, item.fill);
-    const int shown = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fill)));
-    k.src = {0, 0, shown, h};
+    const int shown =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(held->width) * fill)));
+    k.src = {0, 0, shown, held->height};
     const float dw = static_cast<float>(w) * scale, dh = static_cast<float>(h) * scale;
     k.dst = {std::round(centre.x - dw / 2), std::round(centre.y - dh / 2),
-             static_cast<float>(shown) * scale, dh};
+             dw * static_cast<float>(shown) / static_cast<float>(held->width), dh};
     k.pivot = {dw / 2, dh / 2};
     k.rotation = item.rotation;
     k.flipX = item.flipX;
     k.alpha = static_cast<Uint8>(std::lround(255 * std::clamp(item.alpha, 0.0f, 1.0f)));
     k.opaque = held->opaque;
-    const bool plain = k.alpha == 255 && scale == 1 && std::fabs(item.rotation) < 0.01f &&
-                       !item.flipX && shown == w;
+    const bool plain = k.alpha == 255 && scale == 1 && held->width == w && held->height == h &&
+                       std::fabs(item.rotation) < 0.01f && !item.flipX && shown == w;
     if (plain && !held->opaque) k.pieces = held;
     return k;
+}
+
+Painter::Held* Painter::nearestTexture(const Picture* picture, int width, int height) {
+    Held* nearest = nullptr;
+    int best = 0;
+    for (auto it = pictures_.lower_bound(std::make_tuple(picture, 0, 0));
+         it != pictures_.end() && std::get<0>(it->first) == picture; ++it) {
+        const int off = std::abs(it->second.width - width) + std::abs(it->second.height - height);
+        if (!nearest || off < best) nearest = &it->second, best = off;
+    }
+    return nearest;
 }
 
 Painter::Stroke Painter::textStroke(const DrawItem& item, const Letterbox& box) {
@@ -416,6 +443,7 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     std::erase_if(texts_, unused(30));
     std::erase_if(pictures_, unused(120));
     std::erase_if(sizesSeen_, [this](const auto& entry) { return entry.second + 120 < frame_; });
+    std::erase_if(asked_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
 }
 
 }  // namespace mb

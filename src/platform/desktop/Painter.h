@@ -19,6 +19,7 @@
 
 namespace mb {
 
+class GameObject;
 class Log;
 
 struct PainterFiles {
@@ -42,7 +43,7 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     void draw(const std::vector<DrawItem>& items, const Letterbox& box);
-    // Lets go of what the last scene needed and this one has not used.
+    // Lets go of every picture and text, before a new scene's first frame.
     void trim();
 
     const EmojiGlyphs& glyphs() const { return glyphs_; }
@@ -76,6 +77,8 @@ private:
     static constexpr int kStarSize = 64;
 
     Held* pictureTexture(const Picture& picture, int width, int height);
+    // The picture's texture closest to that size, if it has one.
+    Held* nearestTexture(const Picture* picture, int width, int height);
     Held* textTexture(const DrawItem& item, float scale);
     Stroke strokeOf(const DrawItem& item, const Letterbox& box);
     Stroke pictureStroke(const DrawItem& item, const Letterbox& box);
@@ -98,6 +101,12 @@ private:
     Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     std::map<std::tuple<const Picture*, int, int>, Held> pictures_;
     std::map<std::string, Held> texts_;
+    // The size each object's picture was last asked for, and in which frame.
+    struct Request {
+        int width = 0, height = 0;
+        std::uint64_t frame = 0;
+    };
+    std::map<std::pair<const Picture*, const GameObject*>, Request> asked_;
     // Sizes a scaled picture was drawn at lately, and the frame it was first drawn at each.
     std::map<std::tuple<const Picture*, int, int>, std::uint64_t> sizesSeen_;
     static constexpr int kPulseArea = 256 * 256;
