@@ -175,8 +175,16 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
     // the software renderer does fastest; only an animation's growing scales it.
     int w = static_cast<int>(std::lround(item.width * box.scale));
     int h = static_cast<int>(std::lround(item.height * box.scale));
+    // A picture resized from frame to frame (a slot of the carousel as it turns) is scaled from
+    // the nearest size it has, and composed at its size once that holds still.
+    bool resizing = false;
+    if (item.object) {
+        Request& asked = asked_[{item.picture, item.object}];
+        resizing = asked.frame + 1 == frame_ && (asked.width != w || asked.height != h);
+        asked = {w, h, frame_};
+    }
     float scale = item.scale;
-    if (scale != 1) {
+    if (scale != 1 && !resizing) {
         // A small picture that pulses passes the same sizes again and again: from its second
         // time at a size it is composed at that size, as scaled copies are slow to blend. A
         // picture growing once (a tween) is scaled, not composed at every size it passes.
@@ -193,16 +201,9 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
             sizesSeen_[key] = frame_;
         }
     }
-    // A picture resized from frame to frame (a slot of the carousel as it turns) is scaled from
-    // the nearest size it has, and composed at its size once that holds still.
     Held* held = nullptr;
-    if (item.object) {
-        Request& asked = asked_[{item.picture, item.object}];
-        const bool resizing = asked.frame + 1 == frame_ && (asked.width != w || asked.height != h);
-        asked = {w, h, frame_};
-        if (resizing && !pictures_.count(std::make_tuple(item.picture, w, h)))
-            held = nearestTexture(item.picture, w, h);
-    }
+    if (resizing && !pictures_.count(std::make_tuple(item.picture, w, h)))
+        held = nearestTexture(item.picture, w, h);
     if (!held) held = pictureTexture(*item.picture, w, h);
     if (!held) return k;
     held->lastUsed = frame_;
