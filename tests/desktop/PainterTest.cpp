@@ -39,7 +39,9 @@ mb::DrawItem pictureAt(const mb::Picture& picture, float x, float y, float w, fl
 class PainterInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As the app draws: SDL's software renderer straight into the window's surface.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_EQ(TTF_Init(), 0);
         window = SDL_CreateWindow("painter", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
