@@ -80,6 +80,25 @@ TEST(ClipBank, AScoreSoundsForExactlyItsBeatsLevelledAndFaded) {
     EXPECT_EQ(bank.stats().rendered, 1);
 }
 
+// Many scores rendered on four threads at once, as a first start does: FluidSynth's set-up and
+// tear-down used to crash now and then when two threads did them together.
+TEST(ClipBank, ManyScoresRenderSideBySideAndComeOutAlike) {
+    std::map<std::string, mb::ClipSource> clips;
+    for (int i = 0; i < 48; ++i) clips.emplace("tune" + std::to_string(i), score("C5:0.25"));
+    mb::ClipBankOptions options;
+    options.threads = 4;
+    const auto [bank, messages] = load(clips, options);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(bank.stats().rendered, 48);
+    const mb::ClipAudio* first = bank.find("tune0");
+    ASSERT_NE(first, nullptr);
+    for (const auto& [name, source] : clips) {
+        const mb::ClipAudio* audio = bank.find(name);
+        ASSERT_NE(audio, nullptr) << name;
+        EXPECT_EQ(audio->samples, first->samples) << name;
+    }
+}
+
 TEST(ClipBank, ARecordingIsDecodedToBothSidesAt48kHzAndLastsItsDescribedLength) {
     TempFolder folder;
     const auto file = writeSine(folder.path() / "beep.ogg", 44100, 1.0);

@@ -32,11 +32,25 @@ void routeFluidLog() {
     });
 }
 
+// Clips render on several threads at once. FluidSynth's set-up and tear-down touch state that
+// its synths share (its tables, the soundfont's sample cache) and crashed now and then when two
+// threads did them together; they take turns, and only the rendering itself runs side by side.
+std::mutex& fluidSetUp() {
+    static std::mutex m;
+    return m;
+}
+
 struct SettingsDeleter {
-    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    void operator()(fluid_settings_t* s) const {
+        const std::lock_guard lock(fluidSetUp());
+        delete_fluid_settings(s);
+    }
 };
 struct SynthDeleter {
-    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+    void operator()(fluid_synth_t* s) const {
+        const std::lock_guard lock(fluidSetUp());
+        delete_fluid_synth(s);
+    }
 };
 
 struct NoteEvent {
@@ -63,13 +77,17 @@ ScoreRenderer::ScoreRenderer(std::filesystem::path soundfont) : soundfont_(std::
 
 std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
     routeFluidLog();
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    // Released before the deleters above run, on every return.
+    std::unique_lock setUp(fluidSetUp());
+    settings.reset(new_fluid_settings());
     if (!settings) return "FluidSynth cannot start";
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kSampleRate);
     fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
     // Only the samples of the instrument played are read from the soundfont.
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+    synth.reset(new_fluid_synth(settings.get()));
     if (!synth) return "FluidSynth cannot start";
 
     // Checked first: FluidSynth would hand a file that is no SoundFont 2 on to its DLS reader,
@@ -81,6 +99,7 @@ std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
         return "the soundfont " + soundfont_.string() + " cannot be read" +
                (lastFluidError.empty() ? "" : ": " + lastFluidError);
     fluid_synth_program_change(synth.get(), 0, score.program);
+    setUp.unlock();
 
     std::vector<NoteEvent> events;
     const double secondsPerBeat = 60.0 / score.tempo;
