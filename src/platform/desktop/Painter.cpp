@@ -113,12 +113,7 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
                     [width](const SDL_Rect& r) { return r.w == width; });
     SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_) : upload(renderer_, s);
     if (!t) return nullptr;
-    Held& held = pictures_[key];
-    held.texture = t;
-    held.width = width;
-    held.height = height;
-    held.lastUsed = frame_;
-    held.opaque = opaque;
+    Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}};
     if (!opaque) {
         held.opaqueParts = std::move(tiles.opaque);
         held.blendedParts = std::move(tiles.blended);
@@ -160,12 +155,7 @@ Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
     const int w = back ? back->w : 0, h = back ? back->h : 0;
     SDL_Texture* t = upload(renderer_, back);
     if (!t) return nullptr;
-    Held& held = texts_[key];
-    held.texture = t;
-    held.width = w;
-    held.height = h;
-    held.lastUsed = frame_;
-    return &held;
+    return &(texts_[key] = Held{t, w, h, frame_, false, {}, {}});
 }
 
 Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& box) {
