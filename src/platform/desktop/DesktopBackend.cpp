@@ -359,8 +359,8 @@ bool DesktopBackend::pressWaiting() {
 
 void DesktopBackend::restUntil(std::chrono::steady_clock::time_point due) {
     // A press or a lift ends the rest at once, so that a tap sounds without waiting out the
-    // frame; other
-    // events (the mouse moving) are taken as they come, so they do not wake the loop again.
+    // frame; other events (the mouse moving) are taken as they come, so they do not wake the
+    // loop again.
     while (!leaving_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             due - std::chrono::steady_clock::now());
