@@ -36,8 +36,6 @@ constexpr float kAudible = 1e-3f;  // -60 dB of full scale
 // when the output last had anything audible in it.
 class PressProbe : public mb::SdlAudioOutput::Listener {
 public:
-    explicit PressProbe(double bufferSeconds) : bufferSeconds_(bufferSeconds) {}
-
     void arm(Clock::time_point pressedAt) {
         pressedAt_ = pressedAt;
         latency_.store(-1);
@@ -68,15 +66,14 @@ public:
         if (first == frames) return;
         last_.store(now.time_since_epoch().count());
         if (!armed_.exchange(false)) return;
-        // The card plays this buffer after the one it is playing now, and the sound starts
-        // `first` frames into it.
+        // The card plays this buffer after the one it is playing now, which is as long as this
+        // one, and the sound starts `first` frames into it.
         const double played = std::chrono::duration<double>(now - pressedAt_).count() +
-                              bufferSeconds_ + static_cast<double>(first) / mb::kSampleRate;
+                              static_cast<double>(frames + first) / mb::kSampleRate;
         latency_.store(played);
     }
 
 private:
-    const double bufferSeconds_;
     Clock::time_point pressedAt_;
     std::atomic<bool> armed_{false};
     std::atomic<double> latency_{-1};
@@ -130,7 +127,7 @@ void BM_PressToSound(benchmark::State& state) {
         }
         mb::LiveMix mix(bank);
         mb::SdlAudioOutput output;
-        PressProbe probe(static_cast<double>(mb::SdlAudioOutput::kBufferFrames) / mb::kSampleRate);
+        PressProbe probe;
         output.setListener(&probe);
         if (!output.start(mix).empty()) {
             state.SkipWithError("no sound output");

@@ -16,7 +16,6 @@ class FrameLog {
 public:
     // Starts the file; returns an error text naming it, or "".
     std::string open(const std::filesystem::path& file);
-    bool isOpen() const { return out_.is_open(); }
     void frameShown(std::int64_t frame, const std::string& scene);
 
 private:
