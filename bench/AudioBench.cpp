@@ -56,7 +56,9 @@ BENCHMARK(BM_LoadAllClipsFromTheCache)->Unit(benchmark::kMillisecond);
 
 // One second of the mix of the busiest scene, Sounds: its six animal channels and the click all
 // sounding at once (looping, so none ends), in 10 ms blocks as the sound card asks for them.
-// The "core_s_per_s" counter is the seconds of one core per second of sound.
+// The "core_s_per_s" counter is the seconds of one core per second of sound. With the argument 1
+// the clips' pages are let go every half second, as the window does, so that the mix reads them
+// back from the system's file cache.
 void BM_MixOneSecondOfTheSoundsScene(benchmark::State& state) {
     const auto folder = scratchFolder();
     const mb::ClipBank bank = bench::allClips(folder / "cache");
@@ -79,8 +81,12 @@ void BM_MixOneSecondOfTheSoundsScene(benchmark::State& state) {
         mb::LiveMix mix(bank);
         mix.afterFrame(engine);
         std::vector<float> block(2 * 480);
+        const bool letGo = state.range(0) != 0;
         for (auto _ : state) {
-            for (int i = 0; i < 100; ++i) mix.render(block.data(), 480);
+            for (int i = 0; i < 100; ++i) {
+                if (letGo && i % 50 == 0) bank.letGoOfPages();
+                mix.render(block.data(), 480);
+            }
             benchmark::DoNotOptimize(block.data());
         }
         state.counters["channels"] = static_cast<double>(next);
@@ -90,6 +96,25 @@ void BM_MixOneSecondOfTheSoundsScene(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_MixOneSecondOfTheSoundsScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixOneSecondOfTheSoundsScene)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
+
+// Giving back the pages of every clip, as the window does twice a second, after a lullaby and a
+// piano piece have been read whole.
+void BM_LetGoOfTheClipsPages(benchmark::State& state) {
+    const auto folder = scratchFolder();
+    const mb::ClipBank bank = bench::allClips(folder / "cache");
+    float sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* name : {"lullaby_brahms", "piano_ode_to_joy"})
+            if (const mb::ClipAudio* clip = bank.find(name))
+                for (float s : clip->view()) sum += s;
+        state.ResumeTiming();
+        bank.letGoOfPages();
+    }
+    benchmark::DoNotOptimize(sum);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LetGoOfTheClipsPages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -188,8 +188,9 @@ void BM_PressToSound(benchmark::State& state) {
             for (mb::AudioChannel* c : o.getComponents<mb::AudioChannel>()) {
                 const mb::ClipAudio* clip = bank.find(c->clip.name);
                 if (!clip || c->clip.name.rfind("sound_", 0) != 0) continue;
+                const auto samples = clip->view();
                 std::size_t i = 0;
-                while (i < clip->samples.size() && std::fabs(clip->samples[i]) <= kAudible) ++i;
+                while (i < samples.size() && std::fabs(samples[i]) <= kAudible) ++i;
                 const double s = static_cast<double>(i / mb::kOutputChannels) / mb::kSampleRate;
                 leadIn = std::min(leadIn.value_or(s), s);
             }

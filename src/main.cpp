@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,15 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
     if (std::string e = output.start(mix); !e.empty())
         std::cerr << "musicbox: no sound: " << e << "\n";
     engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
+    // The clips play from their cache files, mapped in: twice a second the pages read so far
+    // are given back, so that memory holds the last half second of what sounds, not every clip.
+    auto pagesLetGo = std::chrono::steady_clock::now();
+    engine.addFrameBoundaryHook([&](double) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - pagesLetGo < std::chrono::milliseconds(500)) return;
+        pagesLetGo = now;
+        clips->letGoOfPages();
+    });
     mb::MixedSounds sounds(*clips, mix);
     window.setSounds(&sounds);
 

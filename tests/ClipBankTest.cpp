@@ -48,9 +48,18 @@ std::filesystem::path writeSine(const std::filesystem::path& file, int rate, dou
 
 float peak(const mb::ClipAudio& a, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     float p = 0;
-    for (std::size_t i = from * 2; i < std::min(a.samples.size(), to * 2); ++i)
-        p = std::max(p, std::fabs(a.samples[i]));
+    const auto samples = a.view();
+    for (std::size_t i = from * 2; i < std::min(samples.size(), to * 2); ++i)
+        p = std::max(p, std::fabs(samples[i]));
     return p;
+}
+
+// A clip's samples, wherever they are held.
+std::vector<float> sound(const mb::ClipAudio* a) {
+    EXPECT_NE(a, nullptr);
+    if (!a) return {};
+    const auto samples = a->view();
+    return {samples.begin(), samples.end()};
 }
 
 struct Loaded {
@@ -73,8 +82,8 @@ TEST(ClipBank, AScoreSoundsForExactlyItsBeatsLevelledAndFaded) {
     ASSERT_NE(tune, nullptr);
     EXPECT_EQ(tune->frames(), 2u * mb::kSampleRate) << "four beats at 120 a minute";
     EXPECT_NEAR(peak(*tune), mb::kClipPeak, 1e-6);
-    EXPECT_EQ(tune->samples.front(), 0);
-    EXPECT_EQ(tune->samples.back(), 0);
+    EXPECT_EQ(tune->view().front(), 0);
+    EXPECT_EQ(tune->view().back(), 0);
     for (int beat = 0; beat < 3; ++beat)
         EXPECT_GT(peak(*tune, beat * 24000 + 2400, (beat + 1) * 24000), 0.1f) << "note " << beat;
     EXPECT_EQ(bank.stats().rendered, 1);
@@ -95,7 +104,7 @@ TEST(ClipBank, ManyScoresRenderSideBySideAndComeOutAlike) {
     for (const auto& [name, source] : clips) {
         const mb::ClipAudio* audio = bank.find(name);
         ASSERT_NE(audio, nullptr) << name;
-        EXPECT_EQ(audio->samples, first->samples) << name;
+        EXPECT_EQ(sound(audio), sound(first)) << name;
     }
 }
 
@@ -108,12 +117,13 @@ TEST(ClipBank, ARecordingIsDecodedToBothSidesAt48kHzAndLastsItsDescribedLength) 
     ASSERT_NE(beep, nullptr);
     EXPECT_EQ(beep->frames(), 48000u);
     EXPECT_NEAR(peak(*beep), mb::kClipPeak, 1e-6);
+    const auto samples = beep->view();
     for (std::size_t i = 0; i < beep->frames(); ++i)
-        ASSERT_EQ(beep->samples[2 * i], beep->samples[2 * i + 1]) << "frame " << i;
+        ASSERT_EQ(samples[2 * i], samples[2 * i + 1]) << "frame " << i;
     // 440 Hz survives the change of rate: 440 rising zero crossings in the second.
     int crossings = 0;
     for (std::size_t i = 1; i < beep->frames(); ++i)
-        crossings += beep->samples[2 * (i - 1)] < 0 && beep->samples[2 * i] >= 0;
+        crossings += samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0;
     EXPECT_NEAR(crossings, 440, 1);
 }
 
@@ -128,8 +138,13 @@ TEST(ClipBank, TheCacheKeepsEachClipAndGivesBackTheSameSamples) {
     EXPECT_EQ(first.bank.stats().rendered + first.bank.stats().decoded, 2);
     const Loaded second = load(clips, options);
     EXPECT_EQ(second.bank.stats().fromCache, 2);
-    for (const char* name : {"tune", "beep"})
-        EXPECT_EQ(first.bank.find(name)->samples, second.bank.find(name)->samples) << name;
+    for (const char* name : {"tune", "beep"}) {
+        EXPECT_EQ(sound(first.bank.find(name)), sound(second.bank.find(name))) << name;
+        // Both runs play the kept file, mapped in, rather than a copy of it.
+        EXPECT_NE(first.bank.find(name)->mapped, nullptr) << name;
+        EXPECT_NE(second.bank.find(name)->mapped, nullptr) << name;
+    }
+    const std::vector<float> tuneSound = sound(first.bank.find("tune"));
 
     // Another score is another file; a broken kept file is made again.
     const mb::ClipCache cache(options.cacheDir);
@@ -140,7 +155,9 @@ TEST(ClipBank, TheCacheKeepsEachClipAndGivesBackTheSameSamples) {
     std::ofstream(cache.fileFor(tune, soundfont), std::ios::trunc) << "not a sound";
     const Loaded third = load(clips, options);
     EXPECT_EQ(third.bank.stats().rendered, 1);
-    EXPECT_EQ(third.bank.find("tune")->samples, first.bank.find("tune")->samples);
+    EXPECT_EQ(sound(third.bank.find("tune")), tuneSound);
+    // The runs that mapped the file before it was cut short hear silence, and go on.
+    EXPECT_EQ(peak(*first.bank.find("tune")), 0.0f);
 }
 
 TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
+
+#include "host/audio/MappedClipFile.h"
 
 namespace mb {
 
@@ -15,10 +19,17 @@ inline constexpr std::size_t kFadeFrames = kSampleRate / 200;
 // Sample frames in a span of seconds, rounded to the nearest frame.
 std::int64_t framesIn(double seconds);
 
-// A clip's sound, ready to mix.
+// A clip's sound, ready to mix: the samples as they were made, or a cache file mapped in.
 struct ClipAudio {
-    std::vector<float> samples;  // left, right, left, right...
-    std::size_t frames() const { return samples.size() / kOutputChannels; }
+    std::vector<float> samples;  // left, right, left, right...: while it is made, or held
+    std::shared_ptr<const MappedClipFile> mapped;  // when set, the sound, and `samples` is empty
+
+    // The sound to mix, left, right, left, right...
+    const float* data() const { return mapped ? mapped->samples() : samples.data(); }
+    std::size_t frames() const {
+        return mapped ? mapped->frames() : samples.size() / kOutputChannels;
+    }
+    std::span<const float> view() const { return {data(), frames() * kOutputChannels}; }
 };
 
 // Gives the sound exactly `frames` frames, cutting or padding with silence at the end.

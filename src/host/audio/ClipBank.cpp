@@ -52,13 +52,19 @@ bool fromCache(Job& job, const std::optional<ClipCache>& cache, const std::files
     return true;
 }
 
+// Keeps a made sound in the cache, and plays it from there: the samples made are let go.
 void keep(Job& job, std::shared_ptr<ClipAudio> audio, Made made,
           const std::optional<ClipCache>& cache, const std::filesystem::path& file) {
-    if (cache)
-        if (std::string e = cache->write(file, *audio); !e.empty())
-            job.warning += (job.warning.empty() ? "" : "; ") + e;
-    job.audio = std::move(audio);
     job.made = made;
+    if (cache) {
+        if (std::string e = cache->write(file, *audio); !e.empty()) {
+            job.warning += (job.warning.empty() ? "" : "; ") + e;
+        } else if (auto kept = cache->read(file, audio->frames()); kept && kept->mapped) {
+            job.audio = std::make_shared<ClipAudio>(std::move(*kept));
+            return;
+        }
+    }
+    job.audio = std::move(audio);
 }
 
 void makeScore(Job& job, const Score& score, const ScoreRenderer& renderer,
@@ -175,6 +181,11 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
         if (job.audio) bank.clips_[*job.name] = std::move(job.audio);
     }
     return bank;
+}
+
+void ClipBank::letGoOfPages() const {
+    for (const auto& [name, audio] : clips_)
+        if (audio->mapped) audio->mapped->letGoOfPages();
 }
 
 const ClipAudio* ClipBank::find(const std::string& name) const {

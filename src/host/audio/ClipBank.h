@@ -40,6 +40,10 @@ public:
     // The clip's sound; nullptr for an unknown or silent clip.
     const ClipAudio* find(const std::string& name) const;
     const ClipBankStats& stats() const { return stats_; }
+    // The clips kept in the cache are played from their files, mapped in: this gives back the
+    // pages read so far, so that memory holds only what was heard since the last call. Any
+    // thread; the mix may go on reading meanwhile.
+    void letGoOfPages() const;
     std::size_t size() const { return clips_.size(); }
 
 private:

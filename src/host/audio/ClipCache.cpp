@@ -80,7 +80,12 @@ std::optional<ClipAudio> ClipCache::read(const std::filesystem::path& file,
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     ClipAudio audio;
-    if (!readWav(file, audio).empty() || audio.frames() != frames) return std::nullopt;
+    std::string error;
+    if (auto mapped = MappedClipFile::open(file, error))
+        audio.mapped = std::move(mapped);
+    else if (!readWav(file, audio).empty())
+        return std::nullopt;
+    if (audio.frames() != frames) return std::nullopt;
     return audio;
 }
 
@@ -96,7 +101,7 @@ std::string ClipCache::write(const std::filesystem::path& file, const ClipAudio&
     part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
     WavWriter out;
     std::string error = out.open(part);
-    if (error.empty()) error = out.write(audio.samples.data(), audio.frames());
+    if (error.empty()) error = out.write(audio.data(), audio.frames());
     if (const std::string closed = out.close(); error.empty()) error = closed;
     if (error.empty()) std::filesystem::rename(part, file, ec);
     if (error.empty() && ec) error = "cannot keep " + file.string() + ": " + ec.message();

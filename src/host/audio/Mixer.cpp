@@ -73,7 +73,7 @@ void Mixer::apply(const MixerCommand& c) {
 }
 
 void Mixer::mixVoice(Voice& v, float* out, std::size_t frames) {
-    const float* src = v.clip->samples.data();
+    const float* src = v.clip->data();
     const std::size_t length = v.clip->frames();
     for (std::size_t i = 0; i < frames; ++i) {
         if (v.cursor >= length) {
