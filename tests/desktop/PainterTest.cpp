@@ -15,6 +15,7 @@
 #include "host/services/Log.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/Raster.h"
+#include "platform/desktop/WindowCopy.h"
 
 namespace {
 
@@ -238,3 +239,39 @@ TEST_F(PainterInAWindow, TheBarsAroundABackdropAreBlack) {
 }
 
 }  // namespace
+
+// An opaque picture copied straight into the window's pixels lands where the renderer would put
+// it, cut to the window and to the part being redrawn; a texture whose pixels the renderer does
+// not hand out is left to the renderer.
+TEST_F(PainterInAWindow, AnOpaquePictureIsCopiedIntoTheWindowWithinTheClip) {
+    SDL_Surface* window_ = SDL_GetWindowSurface(window);
+    ASSERT_TRUE(window_);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, window_->format->format);
+    ASSERT_TRUE(picture);
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) +
+                                      y * picture->pitch)[x] =
+                SDL_MapRGB(picture->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 7);
+    SDL_Texture* copyable = mb::copyableTexture(renderer, picture);
+    SDL_Texture* plain = SDL_CreateTextureFromSurface(renderer, picture);
+    SDL_FreeSurface(picture);
+    ASSERT_TRUE(copyable && plain);
+
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    // Hanging over the window's left edge; the clip cuts its bottom rows.
+    const SDL_Rect clip{0, 0, 640, 50};
+    EXPECT_TRUE(mb::copyToWindow(renderer, copyable, {0, 0, 100, 80}, {-30, 20}, clip));
+    const std::vector<Uint32> pixels = shown();
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 640 + x)]; };
+    EXPECT_EQ(at(0, 20), 0x1E0007u) << "the picture's column 30, row 0";
+    EXPECT_EQ(at(69, 49), 0x631D07u) << "its last column, row 29, the clip's last row";
+    EXPECT_EQ(at(70, 20), 0u) << "right of the picture";
+    EXPECT_EQ(at(10, 50), 0u) << "below the clip";
+    EXPECT_EQ(at(10, 19), 0u) << "above the picture";
+
+    EXPECT_FALSE(mb::copyToWindow(renderer, plain, {0, 0, 100, 80}, {0, 0}, clip));
+    SDL_DestroyTexture(copyable);
+    SDL_DestroyTexture(plain);
+}

@@ -14,6 +14,7 @@
 
 #include "host/services/Log.h"
 #include "platform/desktop/Raster.h"
+#include "platform/desktop/WindowCopy.h"
 
 namespace mb {
 
@@ -36,12 +37,20 @@ SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* s) {
 
 // An opaque picture in the window's own pixel format: the software renderer copies it with a
 // plain memory copy, where a picture with an alpha channel is converted pixel by pixel.
-SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowFormat) {
+// Drawn into the window's own pixels, it is copied there straight (WindowCopy.h).
+SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowFormat,
+                          bool intoWindowPixels) {
     if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_ALPHA(windowFormat))
         return upload(renderer, s);
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, windowFormat, 0);
     if (!converted) return upload(renderer, s);
     SDL_FreeSurface(s);
+    if (intoWindowPixels) {
+        if (SDL_Texture* t = copyableTexture(renderer, converted)) {
+            SDL_FreeSurface(converted);
+            return t;
+        }
+    }
     return upload(renderer, converted);
 }
 
@@ -111,7 +120,8 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
         tiles.opaque.size() == static_cast<std::size_t>((height + kTile - 1) / kTile) &&
         std::all_of(tiles.opaque.begin(), tiles.opaque.end(),
                     [width](const SDL_Rect& r) { return r.w == width; });
-    SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_) : upload(renderer_, s);
+    SDL_Texture* t =
+        opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_) : upload(renderer_, s);
     if (!t) return nullptr;
     Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}};
     if (!opaque) {
@@ -214,6 +224,7 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
     const bool plain = k.alpha == 255 && scale == 1 && held->width == w && held->height == h &&
                        std::fabs(item.rotation) < 0.01f && !item.flipX && shown == w;
     if (plain && !held->opaque) k.pieces = held;
+    k.copies = plain && held->opaque && keepsPixels_;
     return k;
 }
 
@@ -356,6 +367,11 @@ void Painter::paint(const Stroke& k) {
         parts(k.pieces->blendedParts, SDL_BLENDMODE_BLEND);
         return;
     }
+    const bool untinted = k.tint.r == 255 && k.tint.g == 255 && k.tint.b == 255;
+    if (k.copies && untinted &&
+        copyToWindow(renderer_, k.texture, k.src,
+                     {static_cast<int>(k.dst.x), static_cast<int>(k.dst.y)}, clip_))
+        return;
     SDL_SetTextureBlendMode(k.texture,
                             k.opaque && k.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Turning and mirroring cost the software renderer a copy of the picture; most need neither.
@@ -416,6 +432,7 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     }
     if (redraw != FrameDamage::Redraw::Nothing) {
         SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = clip;
         for (std::size_t i = first; i < strokes_.size(); ++i) {
             const SDL_Rect bounds = boundsOf(strokes_[i]);
             if (redraw == FrameDamage::Redraw::All || SDL_HasIntersection(&bounds, &clip))

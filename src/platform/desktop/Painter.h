@@ -73,6 +73,7 @@ private:
         SDL_Color tint{255, 255, 255, 255};
         bool opaque = false;
         const Held* pieces = nullptr;  // drawn in its copied and blended pieces
+        bool copies = false;           // copied straight into the window's pixels
     };
     static constexpr int kStarSize = 64;
 
@@ -114,6 +115,7 @@ private:
     std::vector<Stroke> strokes_;
     // Only a renderer that keeps the window's pixels between frames may draw just what changed.
     bool keepsPixels_ = false;
+    SDL_Rect clip_{};  // what this frame redraws, in window pixels
     FrameDamage damage_;
 };
 

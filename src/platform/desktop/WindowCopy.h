@@ -1,0 +1,23 @@
+#pragma once
+
+// Opaque pictures copied straight into the window's pixels. SDL's software renderer copies with a
+// loop of 8-byte moves, and each line of the window it writes is first fetched from the display
+// server's core, which has just read it to show the last frame; the C library's copy writes whole
+// lines without fetching them, three times faster for a backdrop that fills the window.
+
+#include <SDL.h>
+
+namespace mb {
+
+// A texture of an opaque surface in the window's own pixel format, whose pixels the software
+// renderer hands out (a streaming texture); nullptr when SDL cannot make one. The surface stays
+// the caller's.
+SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface);
+
+// Copies the part `src` of such a texture to the window's pixels at `at`, within `clip`, after
+// what the renderer has queued. False when it cannot (another renderer, another pixel format):
+// the caller draws it through the renderer instead.
+bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
+                  const SDL_Rect& clip);
+
+}  // namespace mb
