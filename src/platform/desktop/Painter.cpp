@@ -27,9 +27,11 @@ std::filesystem::path firstExisting(std::initializer_list<const char*> candidate
     return {};
 }
 
-SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* s) {
+// Copyable: its pixels can be copied straight into the window's (WindowCopy.h).
+SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* s, bool copyable = false) {
     if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_Texture* t = copyable ? copyableTexture(renderer, s) : nullptr;
+    if (!t) t = SDL_CreateTextureFromSurface(renderer, s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(s);
     return t;
@@ -120,8 +122,8 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
         tiles.opaque.size() == static_cast<std::size_t>((height + kTile - 1) / kTile) &&
         std::all_of(tiles.opaque.begin(), tiles.opaque.end(),
                     [width](const SDL_Rect& r) { return r.w == width; });
-    SDL_Texture* t =
-        opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_) : upload(renderer_, s);
+    SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_)
+                            : upload(renderer_, s, keepsPixels_);
     if (!t) return nullptr;
     Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}};
     if (!opaque) {
@@ -354,21 +356,26 @@ void Painter::paint(const Stroke& k) {
         const auto edge = [](float origin, int at, float scale) {
             return static_cast<int>(std::lround(origin + static_cast<float>(at) * scale));
         };
+        // Unscaled and untinted, the solid pieces are copied straight into the window's pixels.
+        const bool copies = keepsPixels_ && sx == 1 && sy == 1 && untinted(k);
         const auto parts = [&](const std::vector<SDL_Rect>& rects, SDL_BlendMode mode) {
             SDL_SetTextureBlendMode(k.texture, mode);
             for (const SDL_Rect& r : rects) {
                 const int x0 = edge(k.dst.x, r.x, sx), x1 = edge(k.dst.x, r.x + r.w, sx);
                 const int y0 = edge(k.dst.y, r.y, sy), y1 = edge(k.dst.y, r.y + r.h, sy);
                 const SDL_Rect at{x0, y0, x1 - x0, y1 - y0};
-                if (at.w > 0 && at.h > 0) SDL_RenderCopy(renderer_, k.texture, &r, &at);
+                if (at.w <= 0 || at.h <= 0) continue;
+                if (mode == SDL_BLENDMODE_NONE && copies &&
+                    copyToWindow(renderer_, k.texture, r, {x0, y0}, clip_))
+                    continue;
+                SDL_RenderCopy(renderer_, k.texture, &r, &at);
             }
         };
         parts(k.pieces->opaqueParts, SDL_BLENDMODE_NONE);
         parts(k.pieces->blendedParts, SDL_BLENDMODE_BLEND);
         return;
     }
-    const bool untinted = k.tint.r == 255 && k.tint.g == 255 && k.tint.b == 255;
-    if (k.copies && untinted &&
+    if (k.copies && untinted(k) &&
         copyToWindow(renderer_, k.texture, k.src,
                      {static_cast<int>(k.dst.x), static_cast<int>(k.dst.y)}, clip_))
         return;

@@ -86,6 +86,9 @@ private:
     Stroke textStroke(const DrawItem& item, const Letterbox& box);
     Stroke sparkleStroke(const DrawItem& item, const Letterbox& box);
     void paint(const Stroke& stroke);
+    static bool untinted(const Stroke& k) {
+        return k.tint.r == 255 && k.tint.g == 255 && k.tint.b == 255;
+    }
     // For an opaque picture over the view's whole height, the window columns it hides.
     static std::optional<std::pair<float, float>> coveredSpan(const Stroke& stroke,
                                                               const SDL_Rect& view);

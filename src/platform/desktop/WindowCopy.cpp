@@ -4,6 +4,15 @@
 
 namespace mb {
 
+namespace {
+
+// Opaque pixels with an alpha channel are the window's own where it has none in their place.
+bool sameLayout(Uint32 picture, Uint32 window) {
+    return picture == SDL_PIXELFORMAT_ARGB8888 && window == SDL_PIXELFORMAT_XRGB8888;
+}
+
+}  // namespace
+
 SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTexture(renderer, surface->format->format,
                                        SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
@@ -24,8 +33,8 @@ bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
     int access = 0;
     if (!target || SDL_MUSTLOCK(target) ||
         SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || format != target->format->format ||
-        target->format->BytesPerPixel != 4)
+        access != SDL_TEXTUREACCESS_STREAMING || target->format->BytesPerPixel != 4 ||
+        (format != target->format->format && !sameLayout(format, target->format->format)))
         return false;
     const SDL_Rect placed{at.x, at.y, src.w, src.h};
     const SDL_Rect window_{0, 0, target->w, target->h};

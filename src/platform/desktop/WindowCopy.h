@@ -9,14 +9,14 @@
 
 namespace mb {
 
-// A texture of an opaque surface in the window's own pixel format, whose pixels the software
-// renderer hands out (a streaming texture); nullptr when SDL cannot make one. The surface stays
-// the caller's.
+// A texture of a surface whose pixels the software renderer hands out (a streaming texture), in
+// the surface's format: the window's own for an opaque picture, or 32-bit ARGB for a picture whose
+// solid pieces are copied; nullptr when SDL cannot make one. The surface stays the caller's.
 SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface);
 
 // Copies the part `src` of such a texture to the window's pixels at `at`, within `clip`, after
-// what the renderer has queued. False when it cannot (another renderer, another pixel format):
-// the caller draws it through the renderer instead.
+// what the renderer has queued; every pixel of the part must be opaque. False when it cannot
+// (another renderer, another pixel format): the caller draws it through the renderer instead.
 bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
                   const SDL_Rect& clip);
 
