@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "TempFolder.h"
@@ -274,4 +275,43 @@ TEST_F(PainterInAWindow, AnOpaquePictureIsCopiedIntoTheWindowWithinTheClip) {
     EXPECT_FALSE(mb::copyToWindow(renderer, plain, {0, 0, 100, 80}, {0, 0}, clip));
     SDL_DestroyTexture(copyable);
     SDL_DestroyTexture(plain);
+}
+
+// A picture's rows as runs: clear pixels left out, solid runs apart from blended ones, and a short
+// solid run between two blended ones blended with them.
+TEST(PictureRuns, EachRowIsItsSolidAndBlendedRunsWithoutTheClearPixels) {
+    struct Case {
+        const char* row;  // '.' clear, '#' solid, '+' partly clear
+        std::vector<mb::PixelRun> runs;
+    };
+    const std::vector<Case> cases = {
+        {"....", {}},
+        {"##########", {{0, 10, false}}},
+        {"..++########++..", {{2, 2, true}, {4, 8, false}, {12, 2, true}}},
+        {"+###+", {{0, 5, true}}},  // too short a copy: blended across
+        {"+###.+", {{0, 1, true}, {1, 3, false}, {5, 1, true}}},  // a gap keeps them apart
+        {"#+.+#", {{0, 1, false}, {1, 1, true}, {3, 1, true}, {4, 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int w = static_cast<int>(std::strlen(c.row));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(s);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 alpha = c.row[x] == '#' ? 0xFF : c.row[x] == '+' ? 0x80 : 0;
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                    alpha << 24 | 0x336699;
+            }
+        const mb::PictureRuns runs = mb::runsOf(s);
+        SDL_FreeSurface(s);
+        ASSERT_EQ(runs.rows.size(), 3u);
+        ASSERT_EQ(runs.rows[1], c.runs.size()) << "the first row's runs";
+        ASSERT_EQ(runs.rows[2], 2 * c.runs.size()) << "the second row's, the same";
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(runs.runs[i].x, c.runs[i].x) << i;
+            EXPECT_EQ(runs.runs[i].length, c.runs[i].length) << i;
+            EXPECT_EQ(runs.runs[i].blended, c.runs[i].blended) << i;
+        }
+    }
 }

@@ -122,13 +122,16 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
         tiles.opaque.size() == static_cast<std::size_t>((height + kTile - 1) / kTile) &&
         std::all_of(tiles.opaque.begin(), tiles.opaque.end(),
                     [width](const SDL_Rect& r) { return r.w == width; });
+    // Runs are read before the upload lets the surface go.
+    PictureRuns runs = !opaque && keepsPixels_ ? runsOf(s) : PictureRuns{};
     SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_)
                             : upload(renderer_, s, keepsPixels_);
     if (!t) return nullptr;
-    Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}};
+    Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}, {}};
     if (!opaque) {
         held.opaqueParts = std::move(tiles.opaque);
         held.blendedParts = std::move(tiles.blended);
+        held.runs = std::move(runs);
     }
     return &held;
 }
@@ -167,7 +170,7 @@ Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
     const int w = back ? back->w : 0, h = back ? back->h : 0;
     SDL_Texture* t = upload(renderer_, back);
     if (!t) return nullptr;
-    return &(texts_[key] = Held{t, w, h, frame_, false, {}, {}});
+    return &(texts_[key] = Held{t, w, h, frame_, false, {}, {}, {}});
 }
 
 Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& box) {
@@ -356,8 +359,12 @@ void Painter::paint(const Stroke& k) {
         const auto edge = [](float origin, int at, float scale) {
             return static_cast<int>(std::lround(origin + static_cast<float>(at) * scale));
         };
-        // Unscaled and untinted, the solid pieces are copied straight into the window's pixels.
+        // Unscaled and untinted, it is drawn straight into the window's pixels, row by row.
         const bool copies = keepsPixels_ && sx == 1 && sy == 1 && untinted(k);
+        if (copies &&
+            drawRunsToWindow(renderer_, k.texture, k.pieces->runs,
+                             {static_cast<int>(k.dst.x), static_cast<int>(k.dst.y)}, clip_))
+            return;
         const auto parts = [&](const std::vector<SDL_Rect>& rects, SDL_BlendMode mode) {
             SDL_SetTextureBlendMode(k.texture, mode);
             for (const SDL_Rect& r : rects) {

@@ -15,6 +15,7 @@
 #include "platform/desktop/EmojiGlyphs.h"
 #include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/Raster.h"
 #include "platform/desktop/SceneDrawing.h"
 
 namespace mb {
@@ -58,6 +59,8 @@ private:
         // A picture with clear parts, in pieces of the texture: those copied as they are and
         // those blended; the clear rest is not drawn.
         std::vector<SDL_Rect> opaqueParts, blendedParts;
+        // The same row by row, for drawing straight into the window's pixels.
+        PictureRuns runs;
     };
 
     // One item as the window draws it: a texture copied (tinted, faded, turned, mirrored) to a

@@ -259,4 +259,53 @@ PictureTiles tilesOf(SDL_Surface* s) {
     return tiles;
 }
 
+PictureRuns runsOf(SDL_Surface* s) {
+    // A solid run shorter than this between blended ones is blended with them: one run fewer
+    // costs more than blending a few solid pixels.
+    constexpr int kShortestCopy = 8;
+    PictureRuns out;
+    out.rows.reserve(static_cast<std::size_t>(s->h) + 1);
+    for (int y = 0; y < s->h; ++y) {
+        out.rows.push_back(static_cast<std::uint32_t>(out.runs.size()));
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const std::size_t first = out.runs.size();
+        for (int x = 0; x < s->w;) {
+            const Uint32 a = row[x] >> 24;
+            int end = x + 1;
+            if (a == 0) {
+                while (end < s->w && (row[end] >> 24) == 0) ++end;
+                x = end;
+                continue;
+            }
+            const bool blended = a != 0xFF;
+            while (end < s->w && (row[end] >> 24) != 0 && ((row[end] >> 24) != 0xFF) == blended)
+                ++end;
+            out.runs.push_back(
+                {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), blended});
+            x = end;
+        }
+        // Short solid runs with a blended run on either side are blended with their neighbours.
+        std::size_t kept = first;
+        for (std::size_t i = first; i < out.runs.size(); ++i) {
+            PixelRun r = out.runs[i];
+            const bool joins = !r.blended && r.length < kShortestCopy && i + 1 < out.runs.size() &&
+                               kept > first && out.runs[kept - 1].blended &&
+                               out.runs[i + 1].blended &&
+                               out.runs[kept - 1].x + out.runs[kept - 1].length == r.x &&
+                               r.x + r.length == out.runs[i + 1].x;
+            if (kept > first && (joins || r.blended) && out.runs[kept - 1].blended &&
+                out.runs[kept - 1].x + out.runs[kept - 1].length == r.x) {
+                out.runs[kept - 1].length =
+                    static_cast<std::uint16_t>(out.runs[kept - 1].length + r.length);
+                continue;
+            }
+            out.runs[kept++] = r;
+        }
+        out.runs.resize(kept);
+    }
+    out.rows.push_back(static_cast<std::uint32_t>(out.runs.size()));
+    return out;
+}
+
 }  // namespace mb

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,5 +35,19 @@ struct PictureTiles {
     std::vector<SDL_Rect> opaque, blended;
 };
 PictureTiles tilesOf(SDL_Surface* surface);
+
+// A picture row by row as runs of pixels that show: solid runs, copied as they are, and runs
+// with partly clear pixels, blended; the clear rest is left out. A short solid run between two
+// blended ones joins them. Rows are consecutive: row y's runs are runs[rows[y]] up to
+// runs[rows[y + 1]].
+struct PixelRun {
+    std::uint16_t x = 0, length = 0;
+    bool blended = false;
+};
+struct PictureRuns {
+    std::vector<PixelRun> runs;
+    std::vector<std::uint32_t> rows;  // height + 1 entries
+};
+PictureRuns runsOf(SDL_Surface* surface);
 
 }  // namespace mb

@@ -1,5 +1,7 @@
 #include "platform/desktop/WindowCopy.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace mb {
@@ -25,15 +27,86 @@ SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
     return t;
 }
 
-bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
-                  const SDL_Rect& clip) {
+namespace {
+
+// The window's surface when a streaming texture of that format can be drawn straight into it.
+SDL_Surface* windowFor(SDL_Renderer* renderer, SDL_Texture* texture, Uint32& format) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     SDL_Surface* target = window ? SDL_GetWindowSurface(window) : nullptr;
-    Uint32 format = 0;
     int access = 0;
     if (!target || SDL_MUSTLOCK(target) ||
         SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || target->format->BytesPerPixel != 4 ||
+        access != SDL_TEXTUREACCESS_STREAMING || target->format->BytesPerPixel != 4)
+        return nullptr;
+    return target;
+}
+
+// A straight-alpha ARGB pixel over an opaque one, in the arithmetic of SDL's own blending here,
+// so that a picture looks the same whichever draws it.
+Uint32 over(Uint32 s, Uint32 d) {
+    const Uint32 a = s >> 24;
+    if (a == 0xFF) return s;
+    if (a == 0) return d;
+    const Uint32 na = 255 - a;
+    // Red and blue side by side, then green: each product stays within its 16 bits.
+    const Uint32 redBlue =
+        (((s & 0xFF00FF) * a >> 8) & 0xFF00FF) + (((d & 0xFF00FF) * na >> 8) & 0xFF00FF);
+    const Uint32 green = ((((s >> 8) & 0xFF) * a >> 8) + (((d >> 8) & 0xFF) * na >> 8)) << 8;
+    return 0xFF000000 | redBlue | green;
+}
+
+}  // namespace
+
+bool drawRunsToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const PictureRuns& runs,
+                      SDL_Point at, const SDL_Rect& clip) {
+    Uint32 format = 0;
+    SDL_Surface* target = windowFor(renderer, texture, format);
+    if (!target || format != SDL_PIXELFORMAT_ARGB8888 ||
+        target->format->format != SDL_PIXELFORMAT_XRGB8888)
+        return false;
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    if (runs.rows.size() != static_cast<std::size_t>(h) + 1) return false;
+    const SDL_Rect placed{at.x, at.y, w, h};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect inWindow{};
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&placed, &whole, &inWindow)) return true;
+    if (!SDL_IntersectRect(&inWindow, &clip, &shown)) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_RenderFlush(renderer);
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        const int row = y - at.y;
+        const auto* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + row * pitch);
+        auto* to =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) +
+            at.x;
+        for (std::uint32_t i = runs.rows[static_cast<std::size_t>(row)];
+             i < runs.rows[static_cast<std::size_t>(row) + 1]; ++i) {
+            const PixelRun& r = runs.runs[i];
+            // The run, cut to the shown columns, in the picture's own columns.
+            const int x0 = std::max(static_cast<int>(r.x), shown.x - at.x);
+            const int x1 = std::min(r.x + r.length, shown.x + shown.w - at.x);
+            if (x0 >= x1) continue;
+            if (!r.blended) {
+                std::memcpy(to + x0, from + x0, static_cast<std::size_t>(x1 - x0) * 4);
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) to[x] = over(from[x], to[x]);
+        }
+    }
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
+                  const SDL_Rect& clip) {
+    Uint32 format = 0;
+    SDL_Surface* target = windowFor(renderer, texture, format);
+    if (!target ||
         (format != target->format->format && !sameLayout(format, target->format->format)))
         return false;
     const SDL_Rect placed{at.x, at.y, src.w, src.h};

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/Raster.h"
+
 namespace mb {
 
 // A texture of a surface whose pixels the software renderer hands out (a streaming texture), in
@@ -19,5 +21,11 @@ SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface);
 // (another renderer, another pixel format): the caller draws it through the renderer instead.
 bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
                   const SDL_Rect& clip);
+
+// Draws a 32-bit ARGB streaming texture at `at`, within `clip`, run by run: solid runs copied,
+// the others blended over what is there. A picture's partly clear pixels are a thin rim; drawn in
+// square pieces, SDL blends many more. False when it cannot (as copyToWindow).
+bool drawRunsToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const PictureRuns& runs,
+                      SDL_Point at, const SDL_Rect& clip);
 
 }  // namespace mb
