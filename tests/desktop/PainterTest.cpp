@@ -245,9 +245,9 @@ TEST_F(PainterInAWindow, TheBarsAroundABackdropAreBlack) {
 // it, cut to the window and to the part being redrawn; a texture whose pixels the renderer does
 // not hand out is left to the renderer.
 TEST_F(PainterInAWindow, AnOpaquePictureIsCopiedIntoTheWindowWithinTheClip) {
-    SDL_Surface* window_ = SDL_GetWindowSurface(window);
-    ASSERT_TRUE(window_);
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, window_->format->format);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_TRUE(surface);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, surface->format->format);
     ASSERT_TRUE(picture);
     for (int y = 0; y < picture->h; ++y)
         for (int x = 0; x < picture->w; ++x)

@@ -41,6 +41,15 @@ SDL_Surface* windowFor(SDL_Renderer* renderer, SDL_Texture* texture, Uint32& for
     return target;
 }
 
+// The part of a picture placed there that lies in the window and the clip; false when none does.
+bool shownPart(const SDL_Rect& placed, const SDL_Surface& target, const SDL_Rect& clip,
+               SDL_Rect& shown) {
+    const SDL_Rect whole{0, 0, target.w, target.h};
+    SDL_Rect inWindow{};
+    return SDL_IntersectRect(&placed, &whole, &inWindow) &&
+           SDL_IntersectRect(&inWindow, &clip, &shown);
+}
+
 // A straight-alpha ARGB pixel over an opaque one, in the arithmetic of SDL's own blending here,
 // so that a picture looks the same whichever draws it.
 Uint32 over(Uint32 s, Uint32 d) {
@@ -67,12 +76,8 @@ bool drawRunsToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const Pictur
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     if (runs.rows.size() != static_cast<std::size_t>(h) + 1) return false;
-    const SDL_Rect placed{at.x, at.y, w, h};
-    const SDL_Rect whole{0, 0, target->w, target->h};
-    SDL_Rect inWindow{};
     SDL_Rect shown{};
-    if (!SDL_IntersectRect(&placed, &whole, &inWindow)) return true;
-    if (!SDL_IntersectRect(&inWindow, &clip, &shown)) return true;
+    if (!shownPart({at.x, at.y, w, h}, *target, clip, shown)) return true;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
@@ -110,11 +115,8 @@ bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
         (format != target->format->format && !sameLayout(format, target->format->format)))
         return false;
     const SDL_Rect placed{at.x, at.y, src.w, src.h};
-    const SDL_Rect window_{0, 0, target->w, target->h};
-    SDL_Rect inWindow{};
     SDL_Rect shown{};
-    if (!SDL_IntersectRect(&placed, &window_, &inWindow)) return true;
-    if (!SDL_IntersectRect(&inWindow, &clip, &shown)) return true;
+    if (!shownPart(placed, *target, clip, shown)) return true;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &src, &pixels, &pitch) != 0) return false;
