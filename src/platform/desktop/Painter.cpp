@@ -360,8 +360,7 @@ void Painter::paint(const Stroke& k) {
             return static_cast<int>(std::lround(origin + static_cast<float>(at) * scale));
         };
         // Unscaled and untinted, it is drawn straight into the window's pixels, row by row.
-        const bool copies = keepsPixels_ && sx == 1 && sy == 1 && untinted(k);
-        if (copies &&
+        if (keepsPixels_ && sx == 1 && sy == 1 && untinted(k) &&
             drawRunsToWindow(renderer_, k.texture, k.pieces->runs,
                              {static_cast<int>(k.dst.x), static_cast<int>(k.dst.y)}, clip_))
             return;
@@ -371,11 +370,7 @@ void Painter::paint(const Stroke& k) {
                 const int x0 = edge(k.dst.x, r.x, sx), x1 = edge(k.dst.x, r.x + r.w, sx);
                 const int y0 = edge(k.dst.y, r.y, sy), y1 = edge(k.dst.y, r.y + r.h, sy);
                 const SDL_Rect at{x0, y0, x1 - x0, y1 - y0};
-                if (at.w <= 0 || at.h <= 0) continue;
-                if (mode == SDL_BLENDMODE_NONE && copies &&
-                    copyToWindow(renderer_, k.texture, r, {x0, y0}, clip_))
-                    continue;
-                SDL_RenderCopy(renderer_, k.texture, &r, &at);
+                if (at.w > 0 && at.h > 0) SDL_RenderCopy(renderer_, k.texture, &r, &at);
             }
         };
         parts(k.pieces->opaqueParts, SDL_BLENDMODE_NONE);

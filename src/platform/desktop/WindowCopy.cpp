@@ -6,15 +6,6 @@
 
 namespace mb {
 
-namespace {
-
-// Opaque pixels with an alpha channel are the window's own where it has none in their place.
-bool sameLayout(Uint32 picture, Uint32 window) {
-    return picture == SDL_PIXELFORMAT_ARGB8888 && window == SDL_PIXELFORMAT_XRGB8888;
-}
-
-}  // namespace
-
 SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
     SDL_Texture* t = SDL_CreateTexture(renderer, surface->format->format,
                                        SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
@@ -111,9 +102,7 @@ bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
                   const SDL_Rect& clip) {
     Uint32 format = 0;
     SDL_Surface* target = windowFor(renderer, texture, format);
-    if (!target ||
-        (format != target->format->format && !sameLayout(format, target->format->format)))
-        return false;
+    if (!target || format != target->format->format) return false;
     const SDL_Rect placed{at.x, at.y, src.w, src.h};
     SDL_Rect shown{};
     if (!shownPart(placed, *target, clip, shown)) return true;

@@ -12,8 +12,8 @@
 namespace mb {
 
 // A texture of a surface whose pixels the software renderer hands out (a streaming texture), in
-// the surface's format: the window's own for an opaque picture, or 32-bit ARGB for a picture whose
-// solid pieces are copied; nullptr when SDL cannot make one. The surface stays the caller's.
+// the surface's format: the window's own for an opaque picture, 32-bit ARGB for one drawn in
+// runs; nullptr when SDL cannot make one. The surface stays the caller's.
 SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface);
 
 // Copies the part `src` of such a texture to the window's pixels at `at`, within `clip`, after
