@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio/ClipCache.h"
+#include "host/audio/MappedClipFile.h"
 #include "host/audio/RecordingDecoder.h"
 #include "host/audio/ScoreRenderer.h"
 
@@ -59,9 +60,12 @@ void keep(Job& job, std::shared_ptr<ClipAudio> audio, Made made,
     if (cache) {
         if (std::string e = cache->write(file, *audio); !e.empty()) {
             job.warning += (job.warning.empty() ? "" : "; ") + e;
-        } else if (auto kept = cache->read(file, audio->frames()); kept && kept->mapped) {
-            job.audio = std::make_shared<ClipAudio>(std::move(*kept));
-            return;
+        } else if (std::string unmapped; auto mapped = MappedClipFile::open(file, unmapped)) {
+            if (mapped->frames() == audio->frames()) {
+                job.audio = std::make_shared<ClipAudio>();
+                job.audio->mapped = std::move(mapped);
+                return;
+            }
         }
     }
     job.audio = std::move(audio);

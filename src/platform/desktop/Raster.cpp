@@ -285,19 +285,18 @@ PictureRuns runsOf(SDL_Surface* s) {
                 {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x), blended});
             x = end;
         }
-        // Short solid runs with a blended run on either side are blended with their neighbours.
+        // Runs are joined onto a blended run they touch: a blended one (after a join), or a
+        // short solid one with a blended run touching it on the other side too.
         std::size_t kept = first;
         for (std::size_t i = first; i < out.runs.size(); ++i) {
-            PixelRun r = out.runs[i];
-            const bool joins = !r.blended && r.length < kShortestCopy && i + 1 < out.runs.size() &&
-                               kept > first && out.runs[kept - 1].blended &&
-                               out.runs[i + 1].blended &&
-                               out.runs[kept - 1].x + out.runs[kept - 1].length == r.x &&
-                               r.x + r.length == out.runs[i + 1].x;
-            if (kept > first && (joins || r.blended) && out.runs[kept - 1].blended &&
-                out.runs[kept - 1].x + out.runs[kept - 1].length == r.x) {
-                out.runs[kept - 1].length =
-                    static_cast<std::uint16_t>(out.runs[kept - 1].length + r.length);
+            const PixelRun r = out.runs[i];
+            PixelRun* before = kept > first ? &out.runs[kept - 1] : nullptr;
+            const bool touchesBefore =
+                before && before->blended && before->x + before->length == r.x;
+            const bool blendedAfter = i + 1 < out.runs.size() && out.runs[i + 1].blended &&
+                                      r.x + r.length == out.runs[i + 1].x;
+            if (touchesBefore && (r.blended || (r.length < kShortestCopy && blendedAfter))) {
+                before->length = static_cast<std::uint16_t>(before->length + r.length);
                 continue;
             }
             out.runs[kept++] = r;
