@@ -126,7 +126,7 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
     mb::LiveMix mix(*clips);
     mb::SdlAudioOutput output;
     if (std::string e = output.start(mix); !e.empty())
-        std::cerr << "musicbox: no sound: " << e << "\n";
+        std::cerr << "musicbox: " << e << "; playing on silently\n";
     engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
     // The clips play from their cache files, mapped in: twice a second the pages read so far
     // are given back, so that memory holds the last half second of what sounds, not every clip.
