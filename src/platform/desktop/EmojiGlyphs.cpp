@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/services/Log.h"
+#include "platform/desktop/WholePng.h"
 
 namespace mb {
 
@@ -72,9 +73,8 @@ SDL_Surface* EmojiGlyphs::glyph(const std::string& emoji) {
     if (auto it = glyphs_.find(emoji); it != glyphs_.end()) return it->second;
     SDL_Surface* s = nullptr;
     if (!cacheDir_.empty()) {
-        std::error_code ec;
         const auto file = cacheFile(emoji);
-        if (std::filesystem::exists(file, ec)) {
+        if (isWholePng(file)) {
             s = IMG_Load(file.c_str());
             if (s) ++fromCache_;
         }
