@@ -160,6 +160,69 @@ TEST(ClipBank, TheCacheKeepsEachClipAndGivesBackTheSameSamples) {
     EXPECT_EQ(peak(*first.bank.find("tune")), 0.0f);
 }
 
+// A first start renders each score straight into its cache file rather than into memory; what
+// is kept must be what memory would have held, to the bit.
+TEST(ClipBank, AScoreRenderedIntoTheCacheIsTheOneRenderedInMemory) {
+    TempFolder folder;
+    const std::map<std::string, mb::ClipSource> clips = {
+        {"long", score("C4 E4 G4 C5 G4 E4 C4 r", 0, 60)},  // 8 s: many pieces and windows
+        {"short", score("C5:0.25")},                       // 0.125 s
+        {"end-cut", score("C3:2 r:0.01", 48)},             // strings sounding on past the end
+    };
+    const Loaded inMemory = load(clips);
+    mb::ClipBankOptions options;
+    options.cacheDir = folder.path() / "cache";
+    const Loaded cached = load(clips, options);
+    EXPECT_TRUE(cached.messages.empty()) << cached.messages.front();
+    EXPECT_EQ(cached.bank.stats().rendered, 3);
+    for (const auto& [name, source] : clips) {
+        ASSERT_NE(cached.bank.find(name), nullptr) << name;
+        EXPECT_NE(cached.bank.find(name)->mapped, nullptr) << name << " plays from its file";
+        EXPECT_EQ(sound(cached.bank.find(name)), sound(inMemory.bank.find(name))) << name;
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(options.cacheDir))
+        if (e.is_regular_file()) {
+            EXPECT_EQ(e.path().extension(), ".wav") << "nothing left aside: " << e.path();
+        }
+
+    // A soundfont that cannot be read keeps nothing, and is named once.
+    mb::ClipBankOptions broken = options;
+    broken.cacheDir = folder.path() / "cache2";
+    broken.soundfont = folder.write("broken.sf2", "RIFF nonsense");
+    const Loaded none = load(clips, broken);
+    EXPECT_EQ(none.messages.size(), 1u);
+    EXPECT_EQ(none.bank.find("long"), nullptr);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(broken.cacheDir, ec))
+        EXPECT_FALSE(e.is_regular_file()) << "kept: " << e.path();
+}
+
+// Levelling and fading a clip part by part, as a file is levelled a window at a time, gives
+// what doing it whole gives, whatever the clip's length and the parts' size.
+TEST(ClipAudio, LevellingAndFadingPartByPartIsLikeDoingItWhole) {
+    for (const std::size_t frames : {1u, 2u, 5u, 479u, 480u, 1001u}) {
+        for (const std::size_t part : {1u, 7u, 240u, 4096u}) {
+            SCOPED_TRACE("a clip of " + std::to_string(frames) + " frames in parts of " +
+                         std::to_string(part));
+            mb::ClipAudio whole;
+            for (std::size_t i = 0; i < frames * 2; ++i)
+                whole.samples.push_back(std::sin(static_cast<float>(i) * 0.37f) * 0.3f);
+            mb::ClipAudio parts = whole;
+            mb::normalisePeak(whole, mb::kClipPeak);
+            mb::fadeEdges(whole);
+            float loudest = 0;
+            for (float v : parts.samples) loudest = std::max(loudest, std::fabs(v));
+            const float gain = mb::levelGain(loudest, mb::kClipPeak);
+            for (std::size_t first = 0; first < frames; first += part) {
+                const std::size_t n = std::min(part, frames - first);
+                mb::levelAndFadePart({parts.samples.data() + first * 2, n * 2}, first, frames,
+                                     gain);
+            }
+            EXPECT_EQ(parts.samples, whole.samples);
+        }
+    }
+}
+
 TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
     TempFolder folder;
     const auto garbage = folder.write("broken.ogg", "OggS but not really");

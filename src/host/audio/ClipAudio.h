@@ -38,5 +38,12 @@ void fitToFrames(ClipAudio& audio, std::size_t frames);
 void normalisePeak(ClipAudio& audio, float peak);
 // Fades the first and the last `fadeFrames` in and out, so that the clip starts and ends at zero.
 void fadeEdges(ClipAudio& audio, std::size_t fadeFrames = kFadeFrames);
+// The gain that levels a sound whose loudest sample is `loudest` to `peak`: 1 for silence.
+float levelGain(float loudest, float peak);
+// What normalisePeak and fadeEdges do to a whole clip, done to a part of one: `samples` are the
+// frames from frame `first` of a clip `frames` frames long, scaled by `gain` and faded where the
+// edges' fades fall in them. A clip done part by part comes out as it would whole.
+void levelAndFadePart(std::span<float> samples, std::size_t first, std::size_t frames, float gain,
+                      std::size_t fadeFrames = kFadeFrames);
 
 }  // namespace mb

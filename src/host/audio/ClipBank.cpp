@@ -1,5 +1,9 @@
 #include "host/audio/ClipBank.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -71,11 +75,45 @@ void keep(Job& job, std::shared_ptr<ClipAudio> audio, Made made,
     job.audio = std::move(audio);
 }
 
+// Renders a score straight into its cache file, so that the whole sound is never in memory: a
+// first start makes several long pieces side by side. False when the cache cannot keep it.
+bool renderIntoCache(Job& job, const Score& score, const ScoreRenderer& renderer,
+                     const ClipCache& cache, const std::filesystem::path& file,
+                     std::size_t frames) {
+    std::string renderError;
+    const std::string error =
+        cache.writeMade(file, frames, kClipPeak, [&](const ClipCache::PieceSink& keep) {
+            std::string keepError;
+            std::string e = renderer.render(score, [&](const float* samples, std::size_t n) {
+                keepError = keep(samples, n);
+                return keepError;
+            });
+            if (keepError.empty()) renderError = e;
+            return e;
+        });
+    if (!renderError.empty()) {
+        job.error = renderError;
+        job.soundfontError = true;
+        return true;
+    }
+    std::string unmapped;
+    auto mapped = error.empty() ? MappedClipFile::open(file, unmapped) : nullptr;
+    if (!mapped || mapped->frames() != frames) {
+        job.warning += error.empty() ? unmapped : error;
+        return false;
+    }
+    job.audio = std::make_shared<ClipAudio>();
+    job.audio->mapped = std::move(mapped);
+    job.made = Made::Rendered;
+    return true;
+}
+
 void makeScore(Job& job, const Score& score, const ScoreRenderer& renderer,
                const std::optional<ClipCache>& cache) {
     const auto frames = static_cast<std::size_t>(framesIn(score.seconds()));
     const auto file = cache ? cache->fileFor(score, renderer.soundfont()) : std::filesystem::path();
     if (fromCache(job, cache, file, frames)) return;
+    if (cache && renderIntoCache(job, score, renderer, *cache, file, frames)) return;
     auto audio = std::make_shared<ClipAudio>();
     if (std::string e = renderer.render(score, *audio); !e.empty()) {
         job.error = e;
@@ -83,7 +121,7 @@ void makeScore(Job& job, const Score& score, const ScoreRenderer& renderer,
         return;
     }
     finish(*audio, frames);
-    keep(job, std::move(audio), Made::Rendered, cache, file);
+    keep(job, std::move(audio), Made::Rendered, std::nullopt, file);
 }
 
 void makeRecording(Job& job, const Recording& recording, const std::optional<ClipCache>& cache) {
@@ -149,7 +187,7 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
         }
     };
     unsigned threads = options.threads;
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     threads =
         std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
     std::vector<std::thread> workers;
@@ -184,6 +222,11 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
         }
         if (job.audio) bank.clips_[*job.name] = std::move(job.audio);
     }
+#if defined(__GLIBC__)
+    // Making sounds leaves the heaps of the threads that made them full of freed pieces, the
+    // synthesizers' tables above all; they go back to the system rather than stay with the app.
+    if (bank.stats_.rendered + bank.stats_.decoded > 0) malloc_trim(0);
+#endif
     return bank;
 }
 

@@ -14,7 +14,9 @@ namespace mb {
 struct ClipBankOptions {
     std::filesystem::path soundfont;  // empty: the first of soundfontCandidates() there is
     std::filesystem::path cacheDir;   // empty: nothing is kept between runs
-    unsigned threads = 0;             // 0: as many as the machine has, up to four
+    // 0: as many as the machine has, up to two. Each thread's heap grows to hold a synthesizer's
+    // tables, so more threads would cost a first start more memory than the time they save.
+    unsigned threads = 0;
 };
 
 // What a load did, for the start-up figures.

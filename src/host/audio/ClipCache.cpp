@@ -2,16 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "host/audio/MappedClipFile.h"
 #include "host/audio/WavFile.h"
 
 namespace mb {
 
 namespace {
+
+// Silence padding a made sound to its length is written this many frames at a time.
+constexpr std::size_t kPadFrames = 4096;
 
 // Changes whenever a score or a recording would come out differently.
 constexpr const char* kVersion = "clip-sound 1";
@@ -90,6 +97,39 @@ std::optional<ClipAudio> ClipCache::read(const std::filesystem::path& file,
 }
 
 std::string ClipCache::write(const std::filesystem::path& file, const ClipAudio& audio) const {
+    return writeAside(file, [&](WavWriter& out, const std::filesystem::path&) {
+        return out.write(audio.data(), audio.frames());
+    });
+}
+
+std::string ClipCache::writeMade(const std::filesystem::path& file, std::size_t frames, float peak,
+                                 const std::function<std::string(const PieceSink&)>& make) const {
+    return writeAside(file, [&](WavWriter& out, const std::filesystem::path& part) {
+        std::size_t written = 0;
+        float loudest = 0;
+        const PieceSink sink = [&](const float* samples, std::size_t n) {
+            n = std::min(n, frames - written);  // past the clip's length: cut
+            for (std::size_t i = 0; i < n * kOutputChannels; ++i)
+                loudest = std::max(loudest, std::fabs(samples[i]));
+            written += n;
+            return out.write(samples, n);
+        };
+        if (std::string e = make(sink); !e.empty()) return e;
+        // Short of the clip's length: padded with silence.
+        const std::vector<float> silence(kPadFrames * kOutputChannels, 0.0f);
+        while (written < frames) {
+            const std::size_t n = std::min(frames - written, kPadFrames);
+            if (std::string e = out.write(silence.data(), n); !e.empty()) return e;
+            written += n;
+        }
+        if (std::string e = out.close(); !e.empty()) return e;
+        return frames == 0 ? std::string() : levelClipFileInPlace(part, levelGain(loudest, peak));
+    });
+}
+
+std::string ClipCache::writeAside(
+    const std::filesystem::path& file,
+    const std::function<std::string(WavWriter&, const std::filesystem::path&)>& fill) const {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)
@@ -101,7 +141,7 @@ std::string ClipCache::write(const std::filesystem::path& file, const ClipAudio&
     part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
     WavWriter out;
     std::string error = out.open(part);
-    if (error.empty()) error = out.write(audio.data(), audio.frames());
+    if (error.empty()) error = fill(out, part);
     if (const std::string closed = out.close(); error.empty()) error = closed;
     if (error.empty()) std::filesystem::rename(part, file, ec);
     if (error.empty() && ec) error = "cannot keep " + file.string() + ": " + ec.message();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,8 @@
 #include "host/core/ClipCatalogue.h"
 
 namespace mb {
+
+class WavWriter;
 
 // The cache folder: $XDG_CACHE_HOME/musicbox, or ~/.cache/musicbox.
 std::filesystem::path defaultCacheDir();
@@ -31,7 +35,22 @@ public:
     // Keeps a sound; a file appears whole or not at all. Returns an error text, or "".
     std::string write(const std::filesystem::path& file, const ClipAudio& audio) const;
 
+    // Takes stereo frames (2 * frames floats) as they are made; returns an error text, or "".
+    using PieceSink = std::function<std::string(const float* samples, std::size_t frames)>;
+    // Keeps a sound made piece by piece, so that it is never whole in memory: `make` hands its
+    // pieces to the sink it is given. The kept sound is what fitToFrames, normalisePeak to `peak`
+    // and fadeEdges would make of it: `frames` frames, levelled, faded at its edges. Returns the
+    // first error, the maker's or the cache's, with nothing kept; or "".
+    std::string writeMade(const std::filesystem::path& file, std::size_t frames, float peak,
+                          const std::function<std::string(const PieceSink&)>& make) const;
+
 private:
+    // Writes a file aside with `fill` (the writer open on the file aside, and its name), then
+    // renames it into place.
+    std::string writeAside(
+        const std::filesystem::path& file,
+        const std::function<std::string(WavWriter&, const std::filesystem::path&)>& fill) const;
+
     std::filesystem::path folder_;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -156,6 +157,41 @@ std::optional<WavFloatData> findWavFloatData(std::span<const unsigned char> file
     }
     error = formatSeen ? "no samples" : "no format";
     return std::nullopt;
+}
+
+std::string levelClipFileInPlace(const std::filesystem::path& file, float gain) {
+    const auto fail = [&](const std::string& what) { return file.string() + ": " + what; };
+    if constexpr (std::endian::native != std::endian::little) return fail("not levelled here");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    const auto length = static_cast<std::size_t>(st.st_size);
+    void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (base == MAP_FAILED) return fail(std::string("cannot map: ") + std::strerror(errno));
+    auto* bytes = static_cast<unsigned char*>(base);
+    std::string what;
+    const auto data = findWavFloatData({bytes, length}, what);
+    if (data) {
+        // A window's changes stay in the system's file cache when its pages are let go.
+        constexpr std::size_t kWindowFrames = 32768;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        auto* samples = reinterpret_cast<float*>(bytes + data->offset);
+        for (std::size_t first = 0; first < data->frames; first += kWindowFrames) {
+            const std::size_t n = std::min(kWindowFrames, data->frames - first);
+            float* window = samples + first * kOutputChannels;
+            levelAndFadePart({window, n * kOutputChannels}, first, data->frames, gain);
+            const auto from = reinterpret_cast<std::uintptr_t>(window) & ~(page - 1);
+            const auto to = reinterpret_cast<std::uintptr_t>(window + n * kOutputChannels);
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        }
+    }
+    ::munmap(base, length);
+    return data ? std::string() : fail(what);
 }
 
 std::shared_ptr<const MappedClipFile> MappedClipFile::open(const std::filesystem::path& file,

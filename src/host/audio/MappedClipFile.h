@@ -21,6 +21,12 @@ struct WavFloatData {
 std::optional<WavFloatData> findWavFloatData(std::span<const unsigned char> file,
                                              std::string& error);
 
+// Levels the samples of a whole WAV file in the mixing format by `gain` and fades its edges, as
+// normalisePeak and fadeEdges do in memory, in place and a window at a time, so that only a
+// window's pages are resident at once. For a file being made, before it takes its real name.
+// Returns an error text naming the file, or "".
+std::string levelClipFileInPlace(const std::filesystem::path& file, float gain);
+
 // A clip's sound read straight from its cache file, mapped into memory rather than copied in.
 // The pages the mix reads stay resident only until letGoOfPages(): they come back from the
 // system's file cache when they are read again, so memory holds what was heard lately rather

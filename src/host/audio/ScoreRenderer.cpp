@@ -76,6 +76,15 @@ std::filesystem::path findSoundfont() {
 ScoreRenderer::ScoreRenderer(std::filesystem::path soundfont) : soundfont_(std::move(soundfont)) {}
 
 std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
+    out.samples.clear();
+    out.samples.reserve(static_cast<std::size_t>(framesIn(score.seconds())) * kOutputChannels);
+    return render(score, [&out](const float* samples, std::size_t frames) {
+        out.samples.insert(out.samples.end(), samples, samples + frames * kOutputChannels);
+        return std::string();
+    });
+}
+
+std::string ScoreRenderer::render(const Score& score, const Sink& sink) const {
     routeFluidLog();
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
@@ -113,25 +122,29 @@ std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
         events.push_back({end, note.midi, false});
     }
 
+    // FluidSynth keeps its own block position, so the sound does not depend on the pieces.
     const auto total = static_cast<std::size_t>(framesIn(score.seconds()));
-    out.samples.assign(total * kOutputChannels, 0.0f);
+    std::vector<float> piece(kPieceFrames * kOutputChannels);
     std::size_t done = 0;
-    const auto renderTo = [&](std::size_t frame) {
+    const auto renderTo = [&](std::size_t frame) -> std::string {
         frame = std::min(frame, total);
-        if (frame <= done) return;
-        float* at = out.samples.data() + done * kOutputChannels;
-        fluid_synth_write_float(synth.get(), static_cast<int>(frame - done), at, 0, 2, at, 1, 2);
-        done = frame;
+        while (done < frame) {
+            const std::size_t n = std::min(frame - done, kPieceFrames);
+            float* at = piece.data();
+            fluid_synth_write_float(synth.get(), static_cast<int>(n), at, 0, 2, at, 1, 2);
+            if (std::string e = sink(at, n); !e.empty()) return e;
+            done += n;
+        }
+        return {};
     };
     for (const NoteEvent& e : events) {
-        renderTo(e.frame);
+        if (std::string error = renderTo(e.frame); !error.empty()) return error;
         if (e.on)
             fluid_synth_noteon(synth.get(), 0, e.key, kVelocity);
         else
             fluid_synth_noteoff(synth.get(), 0, e.key);
     }
-    renderTo(total);
-    return {};
+    return renderTo(total);
 }
 
 }  // namespace mb

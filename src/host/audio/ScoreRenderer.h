@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,17 @@ public:
     explicit ScoreRenderer(std::filesystem::path soundfont);
 
     const std::filesystem::path& soundfont() const { return soundfont_; }
-    // Renders one score; returns an error text naming the soundfont, or "".
+    // Takes rendered stereo frames (2 * frames floats) as they come; returns an error text, which
+    // ends the render, or "".
+    using Sink = std::function<std::string(const float* samples, std::size_t frames)>;
+    // Stereo frames per piece handed to a sink, at the most.
+    static constexpr std::size_t kPieceFrames = 4096;
+
+    // Renders one score into memory; returns an error text naming the soundfont, or "".
     std::string render(const Score& score, ClipAudio& out) const;
+    // Renders one score piece by piece, so that the whole sound need never be in memory; returns
+    // an error text naming the soundfont, the sink's error, or "".
+    std::string render(const Score& score, const Sink& sink) const;
 
 private:
     std::filesystem::path soundfont_;
