@@ -18,6 +18,7 @@
 #include "CommandLine.h"
 #include "GameComponents.h"
 #include "gate/ParentalControl.h"
+#include "host/audio/BackgroundClipBank.h"
 #include "host/audio/ClipBank.h"
 #include "host/audio/LiveMix.h"
 #include "host/audio/MixRecorder.h"
@@ -64,13 +65,19 @@ bool addFrameRateReadout(mb::Engine& engine, const std::filesystem::path& assets
 }
 
 // Every clip's sound, rendered or decoded once into the cache folder.
-std::optional<mb::ClipBank> loadClips(const mb::CommandLine& options, mb::Engine& engine) {
+std::optional<std::map<std::string, mb::ClipSource>> loadCatalogue(const mb::CommandLine& options) {
     std::map<std::string, mb::ClipSource> catalogue;
     if (std::string e = mb::loadClipCatalogue(options.assetsDir / "clips", catalogue); !e.empty()) {
         std::cerr << "musicbox: " << e << "\n";
         return std::nullopt;
     }
-    return mb::ClipBank::load(catalogue, {options.soundfont, options.cacheDir},
+    return catalogue;
+}
+
+std::optional<mb::ClipBank> loadClips(const mb::CommandLine& options, mb::Engine& engine) {
+    auto catalogue = loadCatalogue(options);
+    if (!catalogue) return std::nullopt;
+    return mb::ClipBank::load(*catalogue, {options.soundfont, options.cacheDir},
                               [&engine](const std::string& m) { engine.diagnostics().write(m); });
 }
 
@@ -116,14 +123,19 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
     desktop.frameLog = options.frameLog;
     for (const auto& [seconds, file] : options.screenshots)
         desktop.screenshots.push_back({seconds, file, false, {}});
+    auto catalogue = loadCatalogue(options);
+    if (!catalogue) return 1;
     mb::DesktopBackend window(engine, desktop, std::cerr);
     if (!window.open()) return 1;
 
     // Live sound: the mix follows the channels after every frame; without a sound card the app
-    // plays on silently.
-    std::optional<mb::ClipBank> clips = loadClips(options, engine);
-    if (!clips) return 1;
-    mb::LiveMix mix(*clips);
+    // plays on silently. The clips are made while the first frames show (the splash is silent);
+    // the first sound asked for waits for them.
+    mb::BackgroundClipBank clips(
+        std::move(*catalogue), {options.soundfont, options.cacheDir},
+        [&engine](const std::string& m) { engine.diagnostics().write(m); });
+    const auto findClip = [&clips](const std::string& name) { return clips.find(name); };
+    mb::LiveMix mix(findClip);
     mb::SdlAudioOutput output;
     if (std::string e = output.start(mix); !e.empty())
         std::cerr << "musicbox: " << e << "; playing on silently\n";
@@ -135,9 +147,9 @@ int runDesktop(const mb::CommandLine& options, mb::Engine& engine, const mb::Bui
         const auto now = std::chrono::steady_clock::now();
         if (now - pagesLetGo < std::chrono::milliseconds(500)) return;
         pagesLetGo = now;
-        clips->letGoOfPages();
+        if (const mb::ClipBank* made = clips.ifReady()) made->letGoOfPages();
     });
-    mb::MixedSounds sounds(*clips, mix);
+    mb::MixedSounds sounds(findClip, mix);
     window.setSounds(&sounds);
 
     engine.start(options.scene);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "TempFolder.h"
 #include "app/SplashScreen.h"
 #include "host/components/HostComponents.h"
+#include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
 #include "host/services/JsonData.h"
 #include "platform/desktop/DesktopBackend.h"
@@ -473,33 +475,64 @@ TEST(DesktopRun, TheFrameLogHasALineForEveryFrameShown) {
 }
 
 // SDL's disk driver stands in for a sound card: it writes what the card would play, in real time.
-TEST(DesktopRun, ATapOnAnAnimalPlaysItsSound) {
-    TempFolder folder;
-    const auto script = folder.write("s.txt", "wait 1.5\nclick Sound_0\nwait 1.5\n");
-    const auto sound = folder.path() / "card.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
-    const ProgramRun run = runMusicBoxWith(
-        folder, "--windowed --scene Sounds --seed 1 --data-dir '" +
-                    (folder.path() / "data").string() + "' --script '" + script.string() + "'");
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+// A tap on the dog in the Sounds scene, in real time, with what the sound card was given.
+struct TapRun {
+    ProgramRun run;
+    std::vector<float> card;  // 48 kHz stereo floats
+};
 
-    // 48 kHz stereo floats.
+TapRun tapOnTheDog(const TempFolder& folder, const std::string& tapAt,
+                   const std::string& environment = "") {
+    const auto script = folder.write("s.txt", "wait " + tapAt + "\nclick Sound_0\nwait 1.5\n");
+    const auto sound = folder.path() / "card.raw";
+    TapRun tap;
+    tap.run = runMusicBoxWith(
+        folder,
+        "--windowed --scene Sounds --seed 1 --data-dir '" + (folder.path() / "data").string() +
+            "' --script '" + script.string() + "'",
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + sound.string() + "' " + environment);
     std::ifstream in(sound, std::ios::binary);
-    std::vector<float> samples;
-    for (float f; in.read(reinterpret_cast<char*>(&f), sizeof f);) samples.push_back(f);
-    ASSERT_GT(samples.size(), 2u * 48000) << "at least a second of sound";
+    for (float f; in.read(reinterpret_cast<char*>(&f), sizeof f);) tap.card.push_back(f);
+    return tap;
+}
+
+// Nothing sounds in the first `silentSeconds`, the bark comes later.
+void expectTheDogBarksAfterTheTapOnly(const TapRun& tap, double silentSeconds) {
+    ASSERT_EQ(tap.run.exitCode, 0) << tap.run.err;
+    ASSERT_GT(tap.card.size(), 2u * 48000) << "at least a second of sound";
     float before = 0, peak = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float a = std::fabs(samples[i]);
-        if (i < 2 * 48000 / 2) before = std::max(before, a);
+    const auto silent = static_cast<std::size_t>(2 * 48000 * silentSeconds);
+    for (std::size_t i = 0; i < tap.card.size(); ++i) {
+        const float a = std::fabs(tap.card[i]);
+        if (i < silent) before = std::max(before, a);
         peak = std::max(peak, a);
     }
     EXPECT_EQ(before, 0.0f) << "nothing sounds before the tap";
     EXPECT_GT(peak, 0.05f) << "the dog barks";
     EXPECT_LE(peak, 0.4f) << "never above the volume cap";
+}
+
+TEST(DesktopRun, ATapOnAnAnimalPlaysItsSound) {
+    TempFolder folder;
+    expectTheDogBarksAfterTheTapOnly(tapOnTheDog(folder, "1.5"), 0.5);
+}
+
+// A first start makes the clips while the window shows; a tap as soon as the scene has faded in,
+// before they are all made on a small machine, waits for them rather than going unheard, and
+// they are all kept for the next start.
+TEST(DesktopRun, OnAFirstStartATapSoundsThoughTheClipsAreStillBeingMade) {
+    TempFolder folder;
+    const auto cache = folder.path() / "cache";
+    expectTheDogBarksAfterTheTapOnly(
+        tapOnTheDog(folder, "0.6", "XDG_CACHE_HOME='" + cache.string() + "'"), 0.3);
+    std::map<std::string, mb::ClipSource> catalogue;
+    ASSERT_EQ(mb::loadClipCatalogue(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets" / "clips",
+                                    catalogue),
+              "");
+    std::size_t kept = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(cache))
+        kept += e.path().extension() == ".wav";
+    EXPECT_EQ(kept, catalogue.size());
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 namespace mb {
 
+MixedSounds::MixedSounds(const ClipBank& clips, LiveMix& mix)
+    : MixedSounds([&clips](const std::string& name) { return clips.find(name); }, mix) {}
+
 double MixedSounds::playLeaveTune() {
-    const ClipAudio* tune = clips_.find(kLeaveTune);
+    const ClipAudio* tune = clips_(kLeaveTune);
     if (!tune) return 0;
     mix_.playOwn(tune);
     return static_cast<double>(tune->frames()) / kSampleRate;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "host/audio/ChannelFeed.h"
 #include "platform/desktop/ChildLock.h"
 
 namespace mb {
@@ -12,11 +15,13 @@ class MixedSounds : public DesktopSounds {
 public:
     static constexpr const char* kLeaveTune = "leave_tune";
 
-    MixedSounds(const ClipBank& clips, LiveMix& mix) : clips_(clips), mix_(mix) {}
+    MixedSounds(ChannelFeed::ClipLookup clips, LiveMix& mix)
+        : clips_(std::move(clips)), mix_(mix) {}
+    MixedSounds(const ClipBank& clips, LiveMix& mix);
     double playLeaveTune() override;
 
 private:
-    const ClipBank& clips_;
+    ChannelFeed::ClipLookup clips_;
     LiveMix& mix_;
 };
 
