@@ -13,17 +13,22 @@ namespace {
 
 constexpr int kVelocity = 100;
 
-// FluidSynth reports through a global log; its errors are kept for the message of the thread
-// that caused them, everything else is dropped.
+// FluidSynth reports through a global log, set once; its errors are kept for the message of the
+// thread that caused them, everything else is dropped.
 thread_local std::string lastFluidError;
 
 void keepFluidError(int, const char* message, void*) {
     lastFluidError = message ? message : "";
 }
 
-void routeFluidLog() {
+void setUpFluidSynthOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Scores are rendered here, never played through FluidSynth's own drivers. Its settings
+        // would otherwise ask every driver about its devices, SDL's among them, on whatever
+        // thread renders, while the window opens the sound card with SDL on another.
+        const char* drivers[] = {"file", nullptr};
+        fluid_audio_driver_register(drivers);
         fluid_set_log_function(FLUID_PANIC, keepFluidError, nullptr);
         fluid_set_log_function(FLUID_ERR, keepFluidError, nullptr);
         fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -85,7 +90,7 @@ std::string ScoreRenderer::render(const Score& score, ClipAudio& out) const {
 }
 
 std::string ScoreRenderer::render(const Score& score, const Sink& sink) const {
-    routeFluidLog();
+    setUpFluidSynthOnce();
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
     // Released before the deleters above run, on every return.
