@@ -117,6 +117,31 @@ void forget(void* base) {
             m.base.store(0, std::memory_order_release);
 }
 
+// A whole regular file mapped, shared with the file, or nullptr with what is wrong.
+void* mapWholeFile(const std::filesystem::path& file, bool writable, std::size_t& length,
+                   std::string& what) {
+    const int fd = ::open(file.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        what = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        what = "not a regular file";
+        return nullptr;
+    }
+    length = static_cast<std::size_t>(st.st_size);
+    void* base =
+        ::mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (base == MAP_FAILED) {
+        what = std::string("cannot map: ") + std::strerror(errno);
+        return nullptr;
+    }
+    return base;
+}
+
 }  // namespace
 
 std::optional<WavFloatData> findWavFloatData(std::span<const unsigned char> file,
@@ -162,19 +187,11 @@ std::optional<WavFloatData> findWavFloatData(std::span<const unsigned char> file
 std::string levelClipFileInPlace(const std::filesystem::path& file, float gain) {
     const auto fail = [&](const std::string& what) { return file.string() + ": " + what; };
     if constexpr (std::endian::native != std::endian::little) return fail("not levelled here");
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
-    const auto length = static_cast<std::size_t>(st.st_size);
-    void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (base == MAP_FAILED) return fail(std::string("cannot map: ") + std::strerror(errno));
-    auto* bytes = static_cast<unsigned char*>(base);
+    std::size_t length = 0;
     std::string what;
+    void* base = mapWholeFile(file, true, length, what);
+    if (!base) return fail(what);
+    auto* bytes = static_cast<unsigned char*>(base);
     const auto data = findWavFloatData({bytes, length}, what);
     if (data) {
         // A window's changes stay in the system's file cache when its pages are let go.
@@ -202,22 +219,14 @@ std::shared_ptr<const MappedClipFile> MappedClipFile::open(const std::filesystem
     };
     // Samples are read as they lie in the file, which is little-endian.
     if constexpr (std::endian::native != std::endian::little) return fail("not mapped here");
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
-    const auto length = static_cast<std::size_t>(st.st_size);
-    void* base = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (base == MAP_FAILED) return fail(std::string("cannot map: ") + std::strerror(errno));
+    std::size_t length = 0;
+    std::string what;
+    void* base = mapWholeFile(file, false, length, what);
+    if (!base) return fail(what);
     if (!remember(base, length)) {
         ::munmap(base, length);
         return fail("too many files mapped");
     }
-    std::string what;
     const auto data = findWavFloatData({static_cast<const unsigned char*>(base), length}, what);
     if (!data) {
         forget(base);
