@@ -64,7 +64,7 @@ bool addFrameRateReadout(mb::Engine& engine, const std::filesystem::path& assets
     return engine.loadSceneData("FPSDisplay", *data, file.string());
 }
 
-// Every clip's sound, rendered or decoded once into the cache folder.
+// The clips the assets describe, or nothing after saying what is wrong.
 std::optional<std::map<std::string, mb::ClipSource>> loadCatalogue(const mb::CommandLine& options) {
     std::map<std::string, mb::ClipSource> catalogue;
     if (std::string e = mb::loadClipCatalogue(options.assetsDir / "clips", catalogue); !e.empty()) {
@@ -74,6 +74,7 @@ std::optional<std::map<std::string, mb::ClipSource>> loadCatalogue(const mb::Com
     return catalogue;
 }
 
+// Every clip's sound, rendered or decoded once into the cache folder.
 std::optional<mb::ClipBank> loadClips(const mb::CommandLine& options, mb::Engine& engine) {
     auto catalogue = loadCatalogue(options);
     if (!catalogue) return std::nullopt;
