@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "host/services/Log.h"
-#include "sdk/SqliteAnalyticsClient.h"
+#include "host/base/Log.h"
+#include "sdk/analytics/SqliteAnalyticsClient.h"
 
 namespace {
 

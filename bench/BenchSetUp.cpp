@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "GameComponents.h"
 #include "host/components/HostComponents.h"
+#include "launch/GameComponents.h"
 
 namespace bench {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
-#include "host/services/JsonData.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "AllocationCounter.h"
-#include "GameComponents.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "launch/GameComponents.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "GameComponents.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "launch/GameComponents.h"
 #include "modes/Destroyer.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "GameComponents.h"
-#include "app/Player.h"
-#include "app/SaveSystem.h"
+#include "flow/Player.h"
+#include "flow/SaveSystem.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "launch/GameComponents.h"
 
 namespace {
 

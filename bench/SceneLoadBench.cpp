@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "GameComponents.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "launch/GameComponents.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "host/scene/SceneIncludes.h"
-#include "host/services/JsonData.h"
 
 namespace {
 

@@ -15,29 +15,29 @@
 #include <system_error>
 #include <vector>
 
-#include "CommandLine.h"
-#include "GameComponents.h"
 #include "gate/ParentalControl.h"
 #include "host/audio/BackgroundClipBank.h"
 #include "host/audio/ClipBank.h"
 #include "host/audio/LiveMix.h"
 #include "host/audio/MixRecorder.h"
+#include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
-#include "host/services/JsonData.h"
+#include "launch/BuildConfigLoader.h"
+#include "launch/CommandLine.h"
+#include "launch/GameComponents.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/MixedSounds.h"
 #include "platform/desktop/SdlAudioOutput.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessUrlOpener.h"
-#include "sdk/AdNetworkConfig.h"
-#include "sdk/BuildConfigLoader.h"
-#include "sdk/LocalAdvertisingId.h"
-#include "sdk/SimulatedAdNetwork.h"
-#include "sdk/SqliteAnalyticsClient.h"
-#include "services/AdController.h"
+#include "reporting/AdController.h"
+#include "script/ScriptRunner.h"
+#include "sdk/ads/AdNetworkConfig.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/analytics/SqliteAnalyticsClient.h"
+#include "sdk/device/LocalAdvertisingId.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int runHeadless(const mb::CommandLine& options, mb::Engine& engine, const mb::Bu
         }
         engine.addFrameBoundaryHook([&](double) { recorder->afterFrame(engine); });
     }
-    mb::HeadlessRunner runner(engine, std::cerr);
+    mb::ScriptRunner runner(engine, std::cerr);
     engine.start(options.scene);
     const int code =
         fromStdin ? runner.run(std::cin, "<stdin>") : runner.run(scriptFile, options.script);

@@ -1,4 +1,4 @@
-#include "services/AdController.h"
+#include "reporting/AdController.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "host/device/AdService.h"
-#include "host/device/AdvertisingIdService.h"
-#include "host/device/AnalyticsClient.h"
-#include "sdk/SimulatedAdNetwork.h"
-#include "services/AnalyticsEvents.h"
+#include "host/ports/AdService.h"
+#include "host/ports/AdvertisingIdService.h"
+#include "host/ports/AnalyticsClient.h"
+#include "reporting/AnalyticsEvents.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 

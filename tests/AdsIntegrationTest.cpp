@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RunProgram.h"
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace {
 

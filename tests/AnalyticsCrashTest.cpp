@@ -9,9 +9,9 @@
 
 #include "AnalyticsFiles.h"
 #include "TempFolder.h"
-#include "host/services/Log.h"
-#include "sdk/JsonLinesTransport.h"
-#include "sdk/SqliteAnalyticsClient.h"
+#include "host/base/Log.h"
+#include "sdk/analytics/JsonLinesTransport.h"
+#include "sdk/analytics/SqliteAnalyticsClient.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AnalyticsEvents.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "sdk/JsonLinesTransport.h"
-#include "sdk/SqliteEventQueue.h"
+#include "sdk/analytics/JsonLinesTransport.h"
+#include "sdk/analytics/SqliteEventQueue.h"
 
 // What the analytics client leaves in a data folder, read the way an outside tool would.
 

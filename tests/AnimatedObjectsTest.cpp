@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "app/SplashScreen.h"
+#include "flow/SplashScreen.h"
 #include "host/components/Animator.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/components/UiImage.h"

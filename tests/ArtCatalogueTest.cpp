@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 #include "platform/desktop/ArtCatalogue.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "sdk/BuildConfigLoader.h"
+#include "launch/BuildConfigLoader.h"
 
 namespace {
 

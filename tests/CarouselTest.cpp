@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "MenuFixture.h"
-#include "app/SceneLoader.h"
+#include "flow/SceneLoader.h"
 #include "host/components/Canvas.h"
 #include "host/components/HitBox.h"
-#include "sdk/SimulatedAdNetwork.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 

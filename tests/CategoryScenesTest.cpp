@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace {
 

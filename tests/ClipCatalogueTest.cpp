@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "host/base/JsonData.h"
 #include "host/core/ClipCatalogue.h"
-#include "host/services/JsonData.h"
 
 namespace {
 

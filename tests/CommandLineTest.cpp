@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "RunProgram.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "launch/CommandLine.h"
+#include "script/ScriptRunner.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEveryScriptCommand) {
                                "--ads MODE", "--ad-autoclose S", "--offline", "--dev-keys",
                                "--windowed", "--screenshot-at S FILE.png", "--fast", "--show-fps"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
-    for (const mb::RunnerCommand& c : mb::HeadlessRunner::builtInCommands()) {
+    for (const mb::RunnerCommand& c : mb::ScriptRunner::builtInCommands()) {
         const auto at = p.out.find("\n  " + c.usage + " ");
         ASSERT_NE(at, std::string::npos) << c.usage;
         EXPECT_NE(p.out.find(c.description, at), std::string::npos) << c.usage;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/services/DataFolder.h"
+#include "host/base/DataFolder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 #include "platform/desktop/ChildLock.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/Letterbox.h"

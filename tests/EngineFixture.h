@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "GameComponents.h"
 #include "TempFolder.h"
+#include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
-#include "host/services/JsonData.h"
+#include "launch/GameComponents.h"
 
 // Files of a test's own assets folder: (name or path, JSON text).
 using SceneFiles = std::vector<std::pair<std::string, std::string>>;

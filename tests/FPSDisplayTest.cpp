@@ -2,7 +2,7 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
-#include "app/FPSDisplay.h"
+#include "flow/FPSDisplay.h"
 
 namespace {
 

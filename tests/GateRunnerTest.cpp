@@ -5,8 +5,8 @@
 #include "EngineFixture.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiText.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "sdk/SimulatedAdNetwork.h"
+#include "script/ScriptRunner.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     int run(const std::string& script) {
         errors.str("");
         std::istringstream in(script);
-        mb::HeadlessRunner runner(*engine, errors);
+        mb::ScriptRunner runner(*engine, errors);
         return runner.run(in, "s");
     }
     // How often each answer button was clicked.

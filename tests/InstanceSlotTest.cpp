@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "game/Instance.h"
+#include "vocabulary/Instance.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "AnalyticsFiles.h"
 #include "TempFolder.h"
-#include "sdk/JsonLinesTransport.h"
+#include "sdk/analytics/JsonLinesTransport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "RunProgram.h"
 #include "TempFolder.h"
-#include "host/services/Log.h"
-#include "sdk/LocalAdvertisingId.h"
+#include "host/base/Log.h"
+#include "sdk/device/LocalAdvertisingId.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 
 TEST(Log, KeepsLinesExactlyAndFeedsEverySinkInOrder) {
     mb::Log log;

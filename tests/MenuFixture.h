@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "app/Player.h"
+#include "flow/Player.h"
 #include "gate/ParentalControl.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/HitBox.h"
 #include "host/components/ScreenView.h"
 #include "host/components/UiButton.h"
 #include "menu/UiManager.h"
-#include "services/AdController.h"
+#include "reporting/AdController.h"
 
 // The real main menu scene, opened after the services that survive scene loads, as the splash
 // creates them. Screen pixels: 108 per world unit, the world origin at (960, 540).

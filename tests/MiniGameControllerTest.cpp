@@ -1,11 +1,11 @@
 #include <algorithm>
 
 #include "MiniGameFixture.h"
-#include "app/Fader.h"
+#include "flow/Fader.h"
 #include "host/components/PointerTrigger.h"
-#include "sdk/SimulatedAdNetwork.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/components/AudioChannel.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/components/UiImage.h"
-#include "host/device/AnalyticsClient.h"
+#include "host/ports/AnalyticsClient.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"

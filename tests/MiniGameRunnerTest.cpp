@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "EngineFixture.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "script/ScriptRunner.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
     }
     int run(const std::string& script) {
         std::istringstream in(script);
-        mb::HeadlessRunner runner(*engine, errors);
+        mb::ScriptRunner runner(*engine, errors);
         return runner.run(in, "s");
     }
     bool moves = false;

@@ -6,10 +6,10 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
+#include "host/base/JsonData.h"
 #include "host/components/HitBox.h"
 #include "host/components/TriggerVolume.h"
 #include "host/components/UiButton.h"
-#include "host/services/JsonData.h"
 #include "menu/TutorialFinger.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"

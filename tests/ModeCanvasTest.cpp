@@ -9,13 +9,13 @@
 #include "host/components/SpriteRenderer.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiImage.h"
-#include "host/device/AnalyticsClient.h"
+#include "host/ports/AnalyticsClient.h"
 #include "modes/CanvasManager.h"
 #include "modes/GameManager.h"
 #include "modes/Parallax.h"
-#include "sdk/SimulatedAdNetwork.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "host/services/NumberText.h"
+#include "host/base/NumberText.h"
 
 namespace {
 

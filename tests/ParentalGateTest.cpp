@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "MenuFixture.h"
-#include "app/SaveSystem.h"
+#include "flow/SaveSystem.h"
 #include "host/components/HitBox.h"
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
-#include "host/device/AnalyticsClient.h"
+#include "host/ports/AnalyticsClient.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/RandomInput.h"
+#include "script/RandomInput.h"
+#include "script/ScriptRunner.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         return out;
     }
     int runScript(const std::string& script) {
-        mb::HeadlessRunner runner(*engine, errors);
+        mb::ScriptRunner runner(*engine, errors);
         std::istringstream in(script);
         return runner.run(in, "soak.txt");
     }

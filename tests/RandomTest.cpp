@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "host/services/Random.h"
+#include "host/base/Random.h"
 
 TEST(Random, SameSeedGivesTheSameNumbers) {
     mb::Random a(42), b(42), c(43);

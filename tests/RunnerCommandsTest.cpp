@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "EngineFixture.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "script/ScriptRunner.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
     }
     int run(const std::string& script) {
         std::istringstream in(script);
-        mb::HeadlessRunner runner(*engine, errors);
+        mb::ScriptRunner runner(*engine, errors);
         return runner.run(in, "s");
     }
     std::ostringstream errors;
@@ -114,12 +114,12 @@ TEST_F(RunnerCommands, WaitsCountRealFramesAndTheTimeScaleOnlySlowsScaledTime) {
 TEST_F(RunnerCommands, ExtraCommandsAndTheirErrors) {
     std::vector<std::string> calls;
     std::istringstream script("greet world\ngreet\n");
-    mb::HeadlessRunner runner(*engine, errors);
-    runner.addCommand({"greet NAME", "greets NAME",
-                       [&](mb::HeadlessRunner&, const std::vector<std::string>& args) {
-                           calls.push_back(args[0]);
-                           return "";
-                       }});
+    mb::ScriptRunner runner(*engine, errors);
+    runner.addCommand(
+        {"greet NAME", "greets NAME", [&](mb::ScriptRunner&, const std::vector<std::string>& args) {
+             calls.push_back(args[0]);
+             return "";
+         }});
     EXPECT_EQ(runner.run(script, "s"), 1);
     EXPECT_EQ(calls, std::vector<std::string>{"world"});
     EXPECT_EQ(errors.str(), "s:2: usage: greet NAME\n");
@@ -217,7 +217,7 @@ TEST_F(RunnerCommands, NumbersMustBeFiniteAndALineAdvancesAtMostADay) {
 }
 
 TEST_F(RunnerCommands, ALineLongerThan64KiBStopsTheScript) {
-    const std::string longest(mb::HeadlessRunner::kMaxLineBytes, ' ');
+    const std::string longest(mb::ScriptRunner::kMaxLineBytes, ' ');
     EXPECT_EQ(run("frames 1" + longest.substr(8) + "\nframes 1\n"), 0) << errors.str();
     EXPECT_EQ(InputProbe::seen.size(), 2u);
     InputProbe::seen.clear();
@@ -251,7 +251,7 @@ std::vector<std::string> readmeScriptTable() {
 
 TEST(RunnerCommandTable, TheReadmeListsEveryCommandWithItsUsage) {
     std::vector<std::string> usages;
-    for (const mb::RunnerCommand& c : mb::HeadlessRunner::builtInCommands())
+    for (const mb::RunnerCommand& c : mb::ScriptRunner::builtInCommands())
         usages.push_back(c.usage);
     EXPECT_EQ(readmeScriptTable(), usages);
 }

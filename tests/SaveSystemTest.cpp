@@ -2,8 +2,8 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
-#include "app/Player.h"
-#include "app/SaveSystem.h"
+#include "flow/Player.h"
+#include "flow/SaveSystem.h"
 #include "host/save/NrbfCodec.h"
 
 namespace {

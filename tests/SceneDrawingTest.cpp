@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "EngineFixture.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 #include "platform/desktop/ArtCatalogue.h"
 #include "platform/desktop/SceneDrawing.h"
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "app/Fader.h"
-#include "app/Player.h"
-#include "app/SceneLoader.h"
-#include "app/SplashScreen.h"
-#include "game/Roles.h"
+#include "flow/Fader.h"
+#include "flow/Player.h"
+#include "flow/SceneLoader.h"
+#include "flow/SplashScreen.h"
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "modes/GameManager.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
+#include "vocabulary/Roles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/services/Log.h"
-#include "sdk/SimulatedAdNetwork.h"
+#include "host/base/Log.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 

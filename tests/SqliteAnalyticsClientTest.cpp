@@ -7,8 +7,8 @@
 #include "AnalyticsFiles.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
-#include "host/services/Log.h"
-#include "sdk/SqliteAnalyticsClient.h"
+#include "host/base/Log.h"
+#include "sdk/analytics/SqliteAnalyticsClient.h"
 
 namespace {
 

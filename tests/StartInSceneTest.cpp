@@ -2,10 +2,10 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
-#include "app/Player.h"
-#include "app/SplashScreen.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "flow/Player.h"
+#include "flow/SplashScreen.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
 
 namespace {
 

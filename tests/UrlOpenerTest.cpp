@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/core/Engine.h"
-#include "host/device/UrlOpener.h"
+#include "host/ports/UrlOpener.h"
 #include "host/scene/Reflect.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 

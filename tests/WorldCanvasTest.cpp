@@ -5,7 +5,7 @@
 #include "EngineFixture.h"
 #include "host/components/Canvas.h"
 #include "host/components/UiButton.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "script/ScriptRunner.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(WorldCanvas, TheEngineLeavesAWorldSpaceCanvasWhereItsTransformPutsIt) {
 
 TEST_F(WorldCanvas, TheRunnerClicksAWorldObjectAtItsCentreOnTheScreen) {
     std::ostringstream errors;
-    mb::HeadlessRunner runner(*engine, errors);
+    mb::ScriptRunner runner(*engine, errors);
     std::istringstream script("click Button\nclick Slot\n");
     ASSERT_EQ(runner.run(script, "s"), 0) << errors.str();
     EXPECT_EQ(clicks(), 2);

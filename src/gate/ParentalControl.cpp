@@ -4,11 +4,11 @@
 #include <charconv>
 #include <optional>
 
-#include "app/Player.h"
-#include "game/SceneCatalogue.h"
+#include "flow/Player.h"
 #include "host/core/Engine.h"
 #include "menu/UiManager.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AnalyticsEvents.h"
+#include "vocabulary/SceneCatalogue.h"
 
 namespace mb {
 

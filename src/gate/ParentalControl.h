@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "game/PromptPanel.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
-#include "host/device/BuildConfig.h"
+#include "host/ports/BuildConfig.h"
 #include "host/scene/Reflect.h"
+#include "vocabulary/PromptPanel.h"
 
 namespace mb {
 

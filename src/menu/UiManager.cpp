@@ -1,16 +1,16 @@
 #include "menu/UiManager.h"
 
-#include "app/Fader.h"
-#include "app/Player.h"
-#include "game/Instance.h"
-#include "game/PromptPanel.h"
-#include "game/SceneCatalogue.h"
-#include "game/StoredSettings.h"
+#include "flow/Fader.h"
+#include "flow/Player.h"
+#include "host/base/NumberText.h"
 #include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
-#include "host/services/NumberText.h"
-#include "services/AdController.h"
+#include "host/ports/AdService.h"
+#include "reporting/AdController.h"
+#include "vocabulary/Instance.h"
+#include "vocabulary/PromptPanel.h"
+#include "vocabulary/SceneCatalogue.h"
+#include "vocabulary/StoredSettings.h"
 
 namespace mb {
 

@@ -1,14 +1,14 @@
 #include "minigames/MiniGamesManager.h"
 
-#include "app/Fader.h"
-#include "game/Instance.h"
+#include "flow/Fader.h"
 #include "host/components/PointerTrigger.h"
 #include "host/components/UiImage.h"
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 #include "minigames/DragableObject.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
+#include "vocabulary/Instance.h"
 
 namespace mb {
 

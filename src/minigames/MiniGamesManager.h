@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "game/Roles.h"
 #include "host/components/Animator.h"
 #include "host/components/Canvas.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/scene/Reflect.h"
 #include "minigames/MiniGameRules.h"
 #include "minigames/UiItem.h"
+#include "vocabulary/Roles.h"
 
 namespace mb {
 

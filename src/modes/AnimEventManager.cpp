@@ -1,6 +1,6 @@
 #include "modes/AnimEventManager.h"
 
-#include "app/SplashScreen.h"
+#include "flow/SplashScreen.h"
 #include "host/components/Animator.h"
 
 namespace mb {

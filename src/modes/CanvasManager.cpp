@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "game/Instance.h"
-#include "game/SceneCatalogue.h"
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 #include "modes/GameManager.h"
 #include "modes/PerMode.h"
-#include "services/AdController.h"
-#include "services/AnalyticsEvents.h"
+#include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
+#include "vocabulary/Instance.h"
+#include "vocabulary/SceneCatalogue.h"
 
 namespace mb {
 

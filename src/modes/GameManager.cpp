@@ -1,10 +1,10 @@
 #include "modes/GameManager.h"
 
-#include "game/Instance.h"
-#include "game/SceneCatalogue.h"
 #include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
 #include "modes/PerMode.h"
+#include "vocabulary/Instance.h"
+#include "vocabulary/SceneCatalogue.h"
 
 namespace mb {
 

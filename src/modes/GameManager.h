@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "game/Roles.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/scene/Reflect.h"
 #include "modes/AnimatorList.h"
 #include "modes/Parallax.h"
 #include "modes/SoundsList.h"
+#include "vocabulary/Roles.h"
 
 namespace mb {
 

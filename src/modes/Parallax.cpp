@@ -1,8 +1,8 @@
 #include "modes/Parallax.h"
 
-#include "game/Roles.h"
-#include "game/SceneCatalogue.h"
 #include "host/core/Engine.h"
+#include "vocabulary/Roles.h"
+#include "vocabulary/SceneCatalogue.h"
 
 namespace mb {
 

@@ -15,14 +15,14 @@
 #include <sstream>
 #include <vector>
 
-#include "GameComponents.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
-#include "app/SplashScreen.h"
+#include "flow/SplashScreen.h"
+#include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
-#include "host/services/JsonData.h"
+#include "launch/GameComponents.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/Painter.h"
 

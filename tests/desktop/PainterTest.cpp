@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/Raster.h"
 #include "platform/desktop/WindowCopy.h"

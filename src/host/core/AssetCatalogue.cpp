@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "host/base/DataFolder.h"
+#include "host/base/JsonData.h"
 #include "host/core/ClipCatalogue.h"
-#include "host/services/DataFolder.h"
-#include "host/services/JsonData.h"
 
 namespace mb {
 

@@ -1,6 +1,6 @@
 #include "host/core/ClassInfo.h"
 
-#include "host/services/Data.h"
+#include "host/base/Data.h"
 
 namespace mb {
 

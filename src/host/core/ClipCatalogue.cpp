@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace mb {
 

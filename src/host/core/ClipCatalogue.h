@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/services/Data.h"
+#include "host/base/Data.h"
 
 // The sound clips of the assets, one file per clip in assets/clips/ (the file name is the clip's
 // name), each described by what it is:

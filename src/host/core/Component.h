@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "host/base/Data.h"
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
 #include "host/core/Sequence.h"
-#include "host/services/Data.h"
 
 namespace mb {
 

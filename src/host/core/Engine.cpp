@@ -2,7 +2,7 @@
 
 #include "host/core/ComponentHost.h"
 #include "host/core/SceneDump.h"
-#include "host/device/UrlOpener.h"
+#include "host/ports/UrlOpener.h"
 
 namespace mb {
 

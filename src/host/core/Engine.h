@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/base/Data.h"
+#include "host/base/DataFolder.h"
+#include "host/base/Log.h"
+#include "host/base/Random.h"
+#include "host/base/Settings.h"
+#include "host/base/SettingsFile.h"
 #include "host/core/AssetCatalogue.h"
 #include "host/core/Component.h"
 #include "host/core/EngineParts.h"
@@ -21,12 +27,6 @@
 #include "host/core/SceneLoads.h"
 #include "host/core/Tweens.h"
 #include "host/save/DateTime.h"
-#include "host/services/Data.h"
-#include "host/services/DataFolder.h"
-#include "host/services/Log.h"
-#include "host/services/Random.h"
-#include "host/services/Settings.h"
-#include "host/services/SettingsFile.h"
 
 namespace mb {
 

@@ -2,7 +2,7 @@
 
 #include "host/core/ClassInfo.h"
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 
 namespace mb {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/services/Data.h"
+#include "host/base/Data.h"
 
 namespace mb {
 

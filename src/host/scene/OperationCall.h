@@ -3,13 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "host/base/Data.h"
 #include "host/core/Component.h"
 #include "host/core/GameObject.h"
 #include "host/scene/Reflect.h"
-#include "host/services/Data.h"
 
 // The one way to reach a component's bindable operation by name: scene bindings and the
-// headless runner's `call` both come through here, so overloads, argument conversion and their
+// script runner's `call` both come through here, so overloads, argument conversion and their
 // error messages agree.
 
 namespace mb {

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "host/base/Data.h"
 #include "host/core/ClassInfo.h"
 #include "host/core/Component.h"
 #include "host/core/EngineParts.h"
@@ -17,7 +18,6 @@
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
 #include "host/scene/LoadContext.h"
-#include "host/services/Data.h"
 
 // Each component class declares its configured fields and bindable operations in one static
 // function beside the class:

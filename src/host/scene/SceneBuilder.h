@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/base/Data.h"
 #include "host/core/SceneReader.h"
 #include "host/scene/Reflect.h"
 #include "host/scene/SceneIncludes.h"
-#include "host/services/Data.h"
 
 namespace mb {
 

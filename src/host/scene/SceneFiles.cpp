@@ -1,8 +1,8 @@
 #include "host/scene/SceneFiles.h"
 
+#include "host/base/JsonData.h"
 #include "host/scene/SceneBuilder.h"
 #include "host/scene/SceneIncludes.h"
-#include "host/services/JsonData.h"
 
 namespace mb {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace mb {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/services/Data.h"
+#include "host/base/Data.h"
 
 // Scene files share parts. In place of an object in "objects", "templates" or any "children"
 // list, a scene file may include a part:

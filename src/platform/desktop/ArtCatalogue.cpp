@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "host/services/JsonData.h"
+#include "host/base/JsonData.h"
 
 namespace mb {
 

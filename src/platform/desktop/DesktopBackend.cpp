@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 #include "platform/desktop/Painter.h"
-#include "platform/headless/HeadlessRunner.h"
+#include "script/ScriptRunner.h"
 
 namespace mb {
 
@@ -336,7 +336,7 @@ void DesktopBackend::afterFrame() {
 
 int DesktopBackend::runScript(std::istream& script, const std::string& name) {
     scripted_ = true;
-    HeadlessRunner runner(engine_, errors_);
+    ScriptRunner runner(engine_, errors_);
     runner.setFrameHook([this] {
         afterFrame();
         return !leaving_;

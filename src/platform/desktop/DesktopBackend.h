@@ -47,7 +47,7 @@ struct DesktopOptions {
 
 // The desktop backend: an SDL2 window showing the host's screen letterboxed at 16:9, the mouse
 // and fingers as the pointer, keys, and the child lock. It plays on the real clock, or runs a
-// script on the fixed step with the same lines as the headless runner.
+// script on the fixed step with the same lines as a headless run.
 class DesktopBackend {
 public:
     static constexpr const char* kLeaveHint = "Grown-ups: hold Esc for 3 seconds to leave";

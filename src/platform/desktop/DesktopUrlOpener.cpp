@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/device/UrlOpener.h"
+#include "host/ports/UrlOpener.h"
 
 namespace mb {
 

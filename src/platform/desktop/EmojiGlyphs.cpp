@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 #include "platform/desktop/WholePng.h"
 
 namespace mb {

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/services/Log.h"
+#include "host/base/Log.h"
 #include "platform/desktop/Raster.h"
 #include "platform/desktop/WindowCopy.h"
 

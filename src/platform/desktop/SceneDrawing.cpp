@@ -13,7 +13,7 @@
 #include "host/components/UiImage.h"
 #include "host/components/UiText.h"
 #include "host/core/Engine.h"
-#include "host/device/AdService.h"
+#include "host/ports/AdService.h"
 #include "platform/desktop/ArtCatalogue.h"
 #include "platform/desktop/Motion.h"
 

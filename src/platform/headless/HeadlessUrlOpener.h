@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/device/UrlOpener.h"
-#include "host/services/Log.h"
+#include "host/base/Log.h"
+#include "host/ports/UrlOpener.h"
 
 namespace mb {
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "flow/PlayerData.h"
+
+namespace mb {
+
+class Engine;
+class Player;
+
+// Writes, reads and deletes the save file: one PlayerData record in the data folder of the
+// engine it is handed (the player's own, for a save).
+class SaveSystem {
+public:
+    static inline const std::string fileName = "/app.just";
+    // The data folder followed directly by fileName (the name carries the separator).
+    static std::string path(const Engine& engine);
+
+    static void SavePlayer(const Player& player);
+    // The record in the file; a new one holding the current time when there is no file, or when
+    // the file cannot be read as a PlayerData record (it is then replaced).
+    static PlayerData LoadPlayer(Engine& engine);
+    static void DeletePlayer(Engine& engine);
+
+    // The record class as stored in the file.
+    static inline const std::string kClassName = "PlayerData";
+    static inline const std::string kMemberName = "savedData";
+
+private:
+    static bool write(Engine& engine, const PlayerData& data);
+    static PlayerData create(Engine& engine);
+};
+
+}  // namespace mb

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "host/base/Data.h"
+
+namespace mb {
+
+// Lists and objects nested deeper than this are refused: no scene or settings file comes near
+// it, and every walk over a tree stays well within the stack.
+constexpr int kMaxJsonDepth = 256;
+
+// Reads a JSON text into a Data tree; on failure returns nothing and sets error to where and what.
+std::optional<Data> parseJson(const std::string& text, std::string& error);
+// Reads a regular file only; error then tells what went wrong without the file's name
+// ("cannot be read: not a regular file").
+std::optional<Data> readJsonFile(const std::filesystem::path& file, std::string& error);
+// Throws std::length_error for a tree nested deeper than kMaxJsonDepth, which only code can build.
+std::string toJson(const Data& data, int indent = -1);
+
+}  // namespace mb

@@ -1,0 +1,96 @@
+#include "reporting/AnalyticsEvents.h"
+
+#include "host/core/Engine.h"
+#include "vocabulary/Instance.h"
+#include "vocabulary/SceneCatalogue.h"
+#include "vocabulary/StoredSettings.h"
+
+namespace mb {
+
+void AnalyticsEvents::describe(ClassBuilder<AnalyticsEvents>& c) {
+    c.op("StartLevel", &AnalyticsEvents::StartLevel).op("EndLevel", &AnalyticsEvents::EndLevel);
+}
+
+void AnalyticsEvents::awake() {
+    registerAlways(instance, this);
+    roles::levelReporter = instance;
+    engine().dontDestroyOnLoad(gameObject());
+}
+
+bool AnalyticsEvents::inMenu() const {
+    const std::string& scene = engine().currentSceneName();
+    return scene == scenes::kMainScene || scene == scenes::kIntroScene;
+}
+
+void AnalyticsEvents::report(const std::string& name, const AnalyticsParams& params) {
+    AnalyticsClient* client = engine().analytics();
+    if (!client) return;
+    client->reportEvent(name, params);
+    client->sendBufferedEvents();
+}
+
+void AnalyticsEvents::StartLevel() {
+    if (inMenu() || levelStarted) return;
+    timerScs = 0;
+    levelStarted = true;
+    ended = false;
+    startSequence(TimerForEvent(++timerGeneration));
+    Settings& s = engine().settings();
+    s.setInt(settings::kLevelCount, s.getInt(settings::kLevelCount, 0) + 1);
+    const std::string& scene = engine().currentSceneName();
+    const AnalyticsParams params = {{"level_name", scenes::lowerCase(scene)},
+                                    {"level_count", s.getInt(settings::kLevelCount, 0)},
+                                    {"level_type", std::string("normal")}};
+    engine().log().write("[*****] Level started (Tallybox event) - Scene: " + scene);
+    report(EventLevelStart, params);
+}
+
+void AnalyticsEvents::EndLevel(std::string result) {
+    if (inMenu() || ended || !levelStarted) return;
+    levelStarted = false;
+    ended = true;  // also stops the seconds counter
+    const std::string& scene = engine().currentSceneName();
+    const AnalyticsParams params = {
+        {"level_name", scenes::lowerCase(scene)},
+        {"level_count", engine().settings().getInt(settings::kLevelCount, 0)},
+        {"level_type", std::string("normal")},
+        {"time", std::to_string(timerScs)},
+        {"result", result}};
+    engine().log().write("[*****] Level finished (Tallybox event) - Seconds: " +
+                         std::to_string(timerScs) + " Scene: " + scene);
+    report(EventLevelEnd, params);
+    timerScs = 0;
+}
+
+Sequence AnalyticsEvents::TimerForEvent(int generation) {
+    // Real seconds, so a paused game keeps counting. After an end the counter wakes once more,
+    // adds one to the reset count and stops; the next start resets it again. A counter that
+    // wakes after a newer level has started stops without counting, so that two counters never
+    // count the same level.
+    while (!ended) {
+        co_await WaitForSecondsRealtime{1};
+        if (generation != timerGeneration) co_return;
+        ++timerScs;
+    }
+}
+
+void AnalyticsEvents::OnVideoAds(std::string adType, std::string placement, std::string result,
+                                 bool haveInternet, std::string type) {
+    report(type, {{"ad_type", adType},
+                  {"placement", placement},
+                  {"result", result},
+                  {"connection", haveInternet}});
+}
+
+void AnalyticsEvents::RateUsEvent(int starCount, std::string showReason) {
+    report(EventRateUs,
+           {{"show_reason", showReason}, {"rate_result", static_cast<std::int32_t>(starCount)}});
+}
+
+void AnalyticsEvents::dumpState(Data& state) const {
+    state.set("levelStarted", levelStarted);
+    state.set("ended", ended);
+    state.set("timerScs", timerScs);
+}
+
+}  // namespace mb

@@ -1,0 +1,168 @@
+#include "sdk/analytics/SqliteEventQueue.h"
+
+#include <limits>
+#include <variant>
+
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+namespace mb {
+
+namespace {
+
+// Parameters are kept as a JSON list of [key, value] pairs: the list keeps their order, and the
+// JSON type of each value (string, number, boolean) keeps its type.
+std::string encode(const AnalyticsParams& params) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& param : params) {
+        const std::string& key = param.first;
+        std::visit(
+            [&](const auto& v) {
+                list.push_back(nlohmann::json::array({key, v}));
+            },
+            param.second);
+    }
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The parameters in `text`, or the reason they cannot be read.
+std::optional<AnalyticsParams> decode(const std::string& text, std::string& why) {
+    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) {
+        why = "params are not a JSON list";
+        return std::nullopt;
+    }
+    AnalyticsParams params;
+    for (const nlohmann::json& pair : list) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string()) {
+            why = "a parameter is not a [key, value] pair";
+            return std::nullopt;
+        }
+        const nlohmann::json& value = pair[1];
+        const std::string& key = pair[0].get_ref<const std::string&>();
+        if (value.is_string()) {
+            params.emplace_back(key, value.get<std::string>());
+        } else if (value.is_boolean()) {
+            params.emplace_back(key, value.get<bool>());
+        } else if (value.is_number_integer() &&
+                   value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                   value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
+            params.emplace_back(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+        } else {
+            why = "parameter \"" + key + "\" is not text, a 32-bit integer or a boolean";
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+// The column's bytes as stored, a NUL inside the text included.
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text,
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+}  // namespace
+
+void SqliteEventQueue::CloseDb::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void SqliteEventQueue::Finalize::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+bool SqliteEventQueue::open(const std::filesystem::path& file) {
+    file_ = file;
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(db);
+    if (opened != SQLITE_OK) return fail();
+    // WAL with full sync: every commit is on disk when it returns, so a reported event outlives
+    // a kill or a power cut right after reportEvent(). The first statement also finds a file that
+    // is not a database.
+    const char* schema =
+        "PRAGMA journal_mode = WAL;"
+        "PRAGMA synchronous = FULL;"
+        "CREATE TABLE IF NOT EXISTS events ("
+        "  id INTEGER PRIMARY KEY,"
+        "  name TEXT NOT NULL,"
+        "  params TEXT NOT NULL,"
+        "  delivering_at INTEGER)";
+    if (sqlite3_exec(db_.get(), schema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    return prepare(push_, "INSERT INTO events (name, params) VALUES (?, ?)") &&
+           prepare(front_,
+                   "SELECT id, name, params, delivering_at FROM events ORDER BY id LIMIT 1") &&
+           prepare(mark_, "UPDATE events SET delivering_at = ? WHERE id = ?") &&
+           prepare(remove_, "DELETE FROM events WHERE id = ?");
+}
+
+bool SqliteEventQueue::push(const AnalyticsEvent& event) {
+    const std::string params = encode(event.params);
+    sqlite3_bind_text(push_.get(), 1, event.name.data(), static_cast<int>(event.name.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(push_.get(), 2, params.data(), static_cast<int>(params.size()),
+                      SQLITE_TRANSIENT);
+    return run(push_.get());
+}
+
+bool SqliteEventQueue::front(std::optional<Entry>& entry) {
+    entry.reset();
+    sqlite3_stmt* statement = front_.get();
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW) {
+        Entry found;
+        found.id = sqlite3_column_int64(statement, 0);
+        found.event.name = columnText(statement, 1);
+        std::string why;
+        std::optional<AnalyticsParams> params = decode(columnText(statement, 2), why);
+        if (params) {
+            found.event.params = std::move(*params);
+        } else {
+            found.unreadable = file_.string() + ": row " + std::to_string(found.id) + ": " + why;
+        }
+        if (sqlite3_column_type(statement, 3) != SQLITE_NULL) {
+            found.deliveringAt = sqlite3_column_int64(statement, 3);
+        }
+        entry = std::move(found);
+    }
+    const bool ok = step == SQLITE_ROW || step == SQLITE_DONE || fail();
+    sqlite3_reset(statement);
+    return ok;
+}
+
+bool SqliteEventQueue::markDelivering(std::int64_t id, std::int64_t position) {
+    sqlite3_bind_int64(mark_.get(), 1, position);
+    sqlite3_bind_int64(mark_.get(), 2, id);
+    return run(mark_.get());
+}
+
+bool SqliteEventQueue::remove(std::int64_t id) {
+    sqlite3_bind_int64(remove_.get(), 1, id);
+    return run(remove_.get());
+}
+
+bool SqliteEventQueue::prepare(Statement& statement, const char* sql) {
+    sqlite3_stmt* prepared = nullptr;
+    const int result =
+        sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    statement.reset(prepared);
+    return result == SQLITE_OK || fail();
+}
+
+bool SqliteEventQueue::run(sqlite3_stmt* statement) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE || fail();
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return ok;
+}
+
+bool SqliteEventQueue::fail() {
+    error_ = file_.string() + ": " + (db_ ? sqlite3_errmsg(db_.get()) : "out of memory");
+    return false;
+}
+
+}  // namespace mb
