@@ -22,7 +22,7 @@
 #include "host/components/AudioChannel.h"
 #include "host/components/ScreenView.h"
 #include "host/core/Engine.h"
-#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SdlAudioOutput.h"
 
 namespace {
@@ -120,7 +120,7 @@ void BM_PressToSound(benchmark::State& state) {
         desktop.windowed = true;
         desktop.artFile = kAssets / "art" / "sprites.json";
         desktop.cacheDir = folder / "cache";
-        mb::DesktopBackend window(engine, desktop, std::cerr);
+        mb::DesktopWindow window(engine, desktop, std::cerr);
         if (!window.open()) {
             state.SkipWithError("no window");
             return;

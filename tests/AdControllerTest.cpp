@@ -113,20 +113,16 @@ protected:
     // runs its first frame.
     void open(int period, int initial = 0, const std::string& scene = "MainScene",
               double fps = 60) {
-        makeEngine(fps);
         mb::BuildConfig config;
         config.sdkKey = kSdkKey;
         config.bannerAdUnitId = kBanner;
         config.interstitialAdUnitId = kInterstitial;
         mb::AdController::configure(config);
-        if (network) {
-            engine->setAds(network.get());
-            engine->addFrameBoundaryHook([this](double t) { network->pump(t); });
-        } else {
-            engine->setAds(&ads);
-        }
-        engine->setAnalytics(&analytics);
-        engine->setAdvertisingId(&ids);
+        devices.ads = network ? static_cast<mb::AdService*>(network.get()) : &ads;
+        devices.analytics = &analytics;
+        devices.advertisingId = &ids;
+        makeEngine(fps);
+        if (network) engine->addFrameBoundaryHook([this](double t) { network->pump(t); });
         loadScene(R"({"objects":[
             {"name":"Ads","components":[{"type":"AdController","timerValuePerinterestial":)" +
                       std::to_string(period) + R"(,"timerValue":)" + std::to_string(initial) +

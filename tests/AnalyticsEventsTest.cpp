@@ -22,8 +22,8 @@ struct RecordingClient : mb::AnalyticsClient {
 class Analytics : public EngineTest {
 protected:
     void SetUp() override {
+        devices.analytics = &client;
         makeEngine();
-        engine->setAnalytics(&client);
         loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
                   "SplashScreen");
         reporter = mb::AnalyticsEvents::instance.get();

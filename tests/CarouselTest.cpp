@@ -354,8 +354,8 @@ TEST_F(Carousel, TheBannerIsHiddenTwoScaledSecondsAfterTheEndOfTheFirstFrame) {
     for (const Case& c : {Case{1, 121}, Case{0.5f, 241}}) {
         SCOPED_TRACE(c.timeScale);
         mb::SimulatedAdNetwork ads(mb::AdNetworkConfig{}, 1);
+        devices.ads = &ads;
         openMenu();
-        engine->setAds(&ads);
         ads.initialize();
         ads.pump(1);
         ads.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
@@ -365,7 +365,8 @@ TEST_F(Carousel, TheBannerIsHiddenTwoScaledSecondsAfterTheEndOfTheFirstFrame) {
         EXPECT_TRUE(ads.screen().bannerVisible);
         frames(1);
         EXPECT_FALSE(ads.screen().bannerVisible);
-        engine->setAds(nullptr);
+        engine.reset();  // before the network it points at
+        devices.ads = nullptr;
     }
 }
 

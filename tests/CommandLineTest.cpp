@@ -6,6 +6,7 @@
 
 #include "RunProgram.h"
 #include "launch/CommandLine.h"
+#include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEveryScriptCommand) {
                                "--ads MODE", "--ad-autoclose S", "--offline", "--dev-keys",
                                "--windowed", "--screenshot-at S FILE.png", "--fast", "--show-fps"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
-    for (const mb::RunnerCommand& c : mb::ScriptRunner::builtInCommands()) {
+    for (const mb::RunnerCommand& c : mb::allScriptCommands()) {
         const auto at = p.out.find("\n  " + c.usage + " ");
         ASSERT_NE(at, std::string::npos) << c.usage;
         EXPECT_NE(p.out.find(c.description, at), std::string::npos) << c.usage;

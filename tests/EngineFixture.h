@@ -33,7 +33,7 @@ protected:
         options.fixedStep = 1.0 / fps;
         options.seed = seed;
         engine.reset();
-        engine = std::make_unique<mb::Engine>(options, registry);
+        engine = std::make_unique<mb::Engine>(options, registry, devices);
         return *engine;
     }
 
@@ -61,7 +61,7 @@ protected:
         options.assetsDir = assets.path();
         options.dataDir = data.path();
         engine.reset();
-        engine = std::make_unique<mb::Engine>(options, registry);
+        engine = std::make_unique<mb::Engine>(options, registry, devices);
         return *engine;
     }
 
@@ -90,5 +90,7 @@ protected:
     TempFolder data;
     TempFolder assets;
     mb::ComponentRegistry registry;
+    // The device services the next engine made is built with.
+    mb::DeviceServices devices;
     std::unique_ptr<mb::Engine> engine;
 };

@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiText.h"
+#include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
 
@@ -39,6 +40,7 @@ protected:
         errors.str("");
         std::istringstream in(script);
         mb::ScriptRunner runner(*engine, errors);
+        for (const mb::RunnerCommand& c : mb::gameScriptCommands()) runner.addCommand(c);
         return runner.run(in, "s");
     }
     // How often each answer button was clicked.
@@ -104,9 +106,9 @@ TEST_F(GateRunner, AnswerFailsWithTheReasonWhenItCannot) {
 }
 
 TEST_F(GateRunner, DumpWritesTheStoredSettingsAndWhatTheAdServiceShows) {
-    makeEngine();
     mb::SimulatedAdNetwork ads(mb::AdNetworkConfig{}, 1);
-    engine->setAds(&ads);
+    devices.ads = &ads;
+    makeEngine();
     engine->settings().setInt("LastOpenedIndex", 2);
     engine->settings().setInt("levelCount", 7);
     ads.initialize();

@@ -40,6 +40,7 @@ protected:
     MenuTest() {
         mb::BuildConfig config;
         config.storeBaseAddress = "https://play.google.com";
+        config.packageId = "com.musicbox.toddlers";
         mb::ParentalControl::configure(config);
     }
 

@@ -58,8 +58,8 @@ TEST_F(MiniGameTest, TheBannerIsHiddenWhenAMiniGameStarts) {
     mb::AdController::bannerAdUnitId = "0123456789abcdef";
     network.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
     network.showBanner(mb::AdController::bannerAdUnitId);
+    devices.ads = &network;
     load({.number = 4});
-    engine->setAds(&network);
     ASSERT_TRUE(network.screen().bannerVisible);
     frames(1);
     EXPECT_FALSE(network.screen().bannerVisible);
@@ -322,9 +322,9 @@ TEST_F(MiniGameTest, TheCelebrationOfEachNumberAndTheReturnWithWin) {
 class MiniGameAnalytics : public MiniGameTest {
 protected:
     void startWithReporter(const MiniGameSetUp& setUp) {
-        makeEngine();
         client.sent.clear();
-        engine->setAnalytics(&client);
+        devices.analytics = &client;
+        makeEngine();
         loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
                   "SplashScreen");
         loadScene(sceneJson(setUp), "MiniGame_" + std::to_string(setUp.number));

@@ -274,10 +274,10 @@ struct EventNames : mb::AnalyticsClient {
 
 TEST_F(ModeCanvas, TheSceneStartReportsTheLevelHidesTheBannerAndAStrayCanvasStaysUnregistered) {
     EventNames analytics;
-    makeEngine();
-    engine->setAnalytics(&analytics);
     mb::SimulatedAdNetwork ads(*mb::AdNetworkConfig::fromMode("fill"), 1);
-    engine->setAds(&ads);
+    devices.analytics = &analytics;
+    devices.ads = &ads;
+    makeEngine();
     ads.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
     ads.showBanner(mb::AdController::bannerAdUnitId);
     ASSERT_TRUE(ads.screen().bannerVisible);

@@ -44,9 +44,9 @@ class ParentalGate : public MenuTest {
 protected:
     // The menu with the prompt due, so the gate opens at its start.
     void openGate(std::uint64_t seed = 1) {
+        devices.analytics = &analytics;
         openMenu({.hoursSincePrompt = 48, .seed = seed});
         analytics.events.clear();
-        engine->setAnalytics(&analytics);
         ASSERT_TRUE(gate().activeSelf());
         savedBefore = mb::Player::instance->savedData;
     }
@@ -293,8 +293,9 @@ TEST_F(ParentalGate, WithoutTheSaveSystemTheMenuSaysSoAndAsksNothing) {
 }
 
 TEST_F(ParentalGate, ClosedOverTheOpenMiniGamesPanelItLeavesTheCarouselOff) {
+    devices.analytics = &analytics;
     openMenu({.lastOpened = 3, .miniGamesPanel = 1, .hoursSincePrompt = 30});
-    engine->setAnalytics(&analytics);
+    analytics.events.clear();
     ASSERT_TRUE(gate().activeSelf());
     seconds(1);
     click("Close_btn");

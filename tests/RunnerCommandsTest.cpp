@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "EngineFixture.h"
+#include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 
 namespace {
@@ -251,8 +252,7 @@ std::vector<std::string> readmeScriptTable() {
 
 TEST(RunnerCommandTable, TheReadmeListsEveryCommandWithItsUsage) {
     std::vector<std::string> usages;
-    for (const mb::RunnerCommand& c : mb::ScriptRunner::builtInCommands())
-        usages.push_back(c.usage);
+    for (const mb::RunnerCommand& c : mb::allScriptCommands()) usages.push_back(c.usage);
     EXPECT_EQ(readmeScriptTable(), usages);
 }
 

@@ -126,8 +126,6 @@ TEST_F(SceneDrawingTest, AnUnknownSpriteShowsAPlaceholderAndIsReportedOnce) {
 }
 
 TEST_F(SceneDrawingTest, TheBannerAtTheBottomCentreAndTheInterstitialOverEverything) {
-    makeEngine();
-    loadScene(kScene);
     struct FakeAds : mb::AdService {
         mb::AdScreenState state;
         void setSdkKey(const std::string&) override {}
@@ -145,7 +143,9 @@ TEST_F(SceneDrawingTest, TheBannerAtTheBottomCentreAndTheInterstitialOverEveryth
         void pump(double) override {}
         const mb::AdScreenState& screen() const override { return state; }
     } ads;
-    engine->setAds(&ads);
+    devices.ads = &ads;
+    makeEngine();
+    loadScene(kScene);
     ads.state.bannerCreated = ads.state.bannerVisible = ads.state.bannerLoaded = true;
     frames(1);
     drawing->build(*engine);

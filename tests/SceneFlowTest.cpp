@@ -118,8 +118,8 @@ TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStar
         }
         void sendBufferedEvents() override {}
     } analytics;
+    devices.analytics = &analytics;
     makeEngine();
-    engine->setAnalytics(&analytics);
     loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
               "SplashScreen");
     ASSERT_TRUE(engine->loadSceneNow("Piano"));

@@ -36,8 +36,8 @@ TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     const std::vector<std::string> byTheRoad = objectPaths();
 
+    devices.analytics = &analytics;
     makeEngine();
-    engine->setAnalytics(&analytics);
     ASSERT_TRUE(engine->start("Piano")) << *engine->fatalError();
     EXPECT_EQ(engine->currentSceneName(), "Piano");
     EXPECT_EQ(objectPaths(), byTheRoad);

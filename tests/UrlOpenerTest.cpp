@@ -55,17 +55,21 @@ TEST(UrlOpener, TheHeadlessDeviceWritesOneLinePerAddressAndOpensOnlyStorePages) 
 
 TEST(UrlOpener, TheEngineHandsAddressesToTheDevicesOpenerOrSaysThereIsNone) {
     mb::ComponentRegistry registry;
-    mb::Engine engine(mb::EngineOptions{}, registry);
-    engine.openUrl(kStore + "/a");
-    ASSERT_EQ(engine.diagnostics().lines().size(), 1u);
-    EXPECT_EQ(engine.diagnostics().lines()[0],
+    mb::Engine without(mb::EngineOptions{}, registry);
+    without.openUrl(kStore + "/a");
+    ASSERT_EQ(without.diagnostics().lines().size(), 1u);
+    EXPECT_EQ(without.diagnostics().lines()[0],
               "no URL opener on this device; not opened: https://play.google.com/a");
 
-    mb::HeadlessUrlOpener opener(kStore, engine.diagnostics());
-    engine.setUrlOpener(&opener);
+    mb::Log diagnostics;
+    mb::HeadlessUrlOpener opener(kStore, diagnostics);
+    mb::Engine engine(mb::EngineOptions{}, registry,
+                      mb::DeviceServices{.diagnostics = &diagnostics, .urlOpener = &opener});
+    engine.openUrl(kStore + "/a");
     engine.openUrl(kStore + "/b");
-    EXPECT_EQ(opener.opened(), std::vector<std::string>{kStore + "/b"});
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{kStore + "/a", kStore + "/b"}));
     EXPECT_EQ(engine.openedUrls(), (std::vector<std::string>{kStore + "/a", kStore + "/b"}));
+    EXPECT_EQ(&engine.diagnostics(), &diagnostics);
 }
 
 }  // namespace

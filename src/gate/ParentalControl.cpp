@@ -61,6 +61,7 @@ void ParentalControl::describe(ClassBuilder<ParentalControl>& c) {
 
 void ParentalControl::configure(const BuildConfig& config) {
     storeBaseAddress = config.storeBaseAddress;
+    packageId = config.packageId;
 }
 
 ParentalControl::ParentalControl() : googlePlayPath(storeBaseAddress + kStorePagePath) {}
@@ -170,7 +171,7 @@ void ParentalControl::OnClickRateUs() {
         analytics->RateUsEvent(starCount, kShowReason);
     storePromptMoment();
     // The event and the stored moment come first; whether the page opens is the device's business.
-    if (starCount >= kStoreStars) engine().openUrl(googlePlayPath + engine().packageId());
+    if (starCount >= kStoreStars) engine().openUrl(googlePlayPath + packageId);
     // Cleared first, so that the closing sends no second event and saves no second time.
     panelType.clear();
     OnClickClose();

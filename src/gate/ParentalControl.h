@@ -56,7 +56,9 @@ public:
     std::string validate() const override;
 
 private:
+    // From the build configuration: where store pages live, and the app's own page there.
     static inline std::string storeBaseAddress;
+    static inline std::string packageId;
 
     void SetUpQuest();
     Sequence OnCorrectRoutine();

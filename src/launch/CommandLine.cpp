@@ -9,6 +9,7 @@
 #include <random>
 
 #include "host/audio/ClipCache.h"
+#include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 #include "sdk/ads/AdNetworkConfig.h"
 
@@ -88,7 +89,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     app.set_help_flag("-h,--help", "this text");
     // A repeated option takes its last value, so that a wrapper's options can be overridden.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    const auto& commands = ScriptRunner::builtInCommands();
+    const std::vector<RunnerCommand> commands = allScriptCommands();
     app.footer(kFooter + ScriptRunner::describe(commands));
     // The options' descriptions line up with the script commands' below them.
     std::size_t usageWidth = 0;

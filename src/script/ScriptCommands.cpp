@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "host/base/JsonData.h"
-#include "host/components/UiText.h"
 #include "host/ports/AdService.h"
 #include "host/scene/OperationCall.h"
 #include "script/RandomInput.h"
@@ -15,26 +14,6 @@
 namespace mb {
 
 using namespace script;
-
-namespace {
-
-// An answer button: "Answer_" followed by its number.
-bool isAnswerButton(const std::string& name) {
-    constexpr std::string_view kPrefix = "Answer_";
-    return name.starts_with(kPrefix) &&
-           readWholeNumber(std::string_view(name).substr(kPrefix.size()));
-}
-
-// The text a button shows: on its own object or on a child.
-const UiText* shownText(const GameObject& button) {
-    if (const UiText* t = button.getComponent<UiText>()) return t;
-    for (const auto& child : button.transform().children())
-        if (child->activeSelf())
-            if (const UiText* t = child->getComponent<UiText>()) return t;
-    return nullptr;
-}
-
-}  // namespace
 
 // --- commands ---------------------------------------------------------------------------------
 
@@ -180,30 +159,6 @@ std::string ScriptRunner::call(const Args& args) {
     if (!error.empty()) return "call: " + error;
     binding.invoke();
     return "";
-}
-
-std::string ScriptRunner::findAnswer(bool correct, std::string& button) const {
-    GameObject* question = engine_.find("Question");
-    const UiText* text = question ? question->getComponent<UiText>() : nullptr;
-    if (!text) return "the parental gate is not shown (no shown text named \"Question\")";
-    const std::optional<long long> sum = readSum(text->text);
-    if (!sum) return "the question \"" + text->text + "\" does not read as a+b=?";
-    engine_.forEachObject([&](GameObject& o) {
-        if (!button.empty() || !o.activeInHierarchy() || !isAnswerButton(o.name())) return;
-        const UiText* shown = shownText(o);
-        const std::optional<long long> value = shown ? readWholeNumber(shown->text) : std::nullopt;
-        if (value && (*value == *sum) == correct) button = o.name();
-    });
-    if (!button.empty()) return "";
-    return std::string("no shown answer button shows ") + (correct ? "" : "anything but ") +
-           "the sum " + std::to_string(*sum);
-}
-
-std::string ScriptRunner::answer(const Args& args) {
-    if (args[0] != "correct" && args[0] != "wrong") return "usage: answer correct|wrong";
-    std::string button;
-    if (auto e = findAnswer(args[0] == "correct", button); !e.empty()) return "answer: " + e;
-    return pressObject("answer", {button});
 }
 
 std::string ScriptRunner::adClose(const Args&) {

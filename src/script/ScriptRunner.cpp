@@ -127,10 +127,6 @@ const std::vector<RunnerCommand>& ScriptRunner::builtInCommands() {
          &R::dragOnto},
         {"call NAME CLASS OP [ARG...]",
          "call an operation of a component on the shown object NAME, as a control would", &R::call},
-        {"answer correct|wrong",
-         "read the parental gate's question (a+b=?) and click an answer button that shows the "
-         "sum, or one that does not",
-         &R::answer},
         {"ad-close", "close the interstitial ad that is showing", &R::adClose},
         {"network on|off", "switch the network on or off", &R::network},
         {"soak EVENTS SEED",

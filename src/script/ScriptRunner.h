@@ -59,6 +59,9 @@ public:
     // Runs that many frames; false if the engine stopped on an error or the frame hook stopped
     // the run.
     bool advance(long long frames);
+    // Presses the shown object named by the first word at its centre: `click NAME` and
+    // `hold NAME SECONDS`, which `command` names in messages.
+    std::string pressObject(const std::string& command, const std::vector<std::string>& args);
     // Called after every frame the script runs (a window draws it); returning false ends the
     // script there as `quit` would.
     void setFrameHook(std::function<bool()> hook) { frameHook_ = std::move(hook); }
@@ -80,7 +83,6 @@ private:
     std::string wait(const std::vector<std::string>& args);
     std::string frames(const std::vector<std::string>& args);
     std::string pointer(const std::string& command, const std::vector<std::string>& args);
-    std::string pressObject(const std::string& command, const std::vector<std::string>& args);
     std::string slide(const std::vector<std::string>& args);
     std::string touches(const std::vector<std::string>& args);
     std::string timescale(const std::vector<std::string>& args);
@@ -90,8 +92,6 @@ private:
     std::string tapTagged(const std::vector<std::string>& args);
     std::string dragOnto(const std::vector<std::string>& args);
     std::string call(const std::vector<std::string>& args);
-    std::string answer(const std::vector<std::string>& args);
-    std::string findAnswer(bool correct, std::string& button) const;
     std::string adClose(const std::vector<std::string>& args);
     std::string network(const std::vector<std::string>& args);
     std::string soak(const std::vector<std::string>& args);

@@ -44,13 +44,4 @@ std::optional<long long> readWholeNumber(std::string_view text) {
     return n;
 }
 
-std::optional<long long> readSum(std::string_view question) {
-    const std::size_t plus = question.find('+');
-    if (plus == std::string_view::npos || !question.ends_with("=?")) return std::nullopt;
-    const auto a = readWholeNumber(question.substr(0, plus));
-    const auto b = readWholeNumber(question.substr(plus + 1, question.size() - plus - 3));
-    if (!a || !b) return std::nullopt;
-    return *a + *b;
-}
-
 }  // namespace mb::script

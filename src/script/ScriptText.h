@@ -23,7 +23,5 @@ bool parseCount(const std::string& text, long long& out);
 std::string join(Args::const_iterator from, Args::const_iterator to);
 // A whole number written in decimal digits alone.
 std::optional<long long> readWholeNumber(std::string_view text);
-// The sum a grown-up reads from a question "a+b=?".
-std::optional<long long> readSum(std::string_view question);
 
 }  // namespace mb::script

@@ -23,7 +23,7 @@
 #include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
 #include "launch/GameComponents.h"
-#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 
 namespace {
@@ -52,7 +52,7 @@ protected:
         desktop.windowHeight = height;
         desktop.artFile = kAssets / "art" / "sprites.json";
         desktop.cacheDir = cache.path();
-        backend = std::make_unique<mb::DesktopBackend>(*engine, desktop, errors);
+        backend = std::make_unique<mb::DesktopWindow>(*engine, desktop, errors);
         ASSERT_TRUE(backend->open()) << errors.str();
         ASSERT_TRUE(engine->start());
     }
@@ -159,7 +159,7 @@ protected:
     mb::ComponentRegistry registry;
     std::unique_ptr<mb::Engine> engine;
     std::ostringstream errors;
-    std::unique_ptr<mb::DesktopBackend> backend;
+    std::unique_ptr<mb::DesktopWindow> backend;
 };
 
 TEST_F(DesktopWindow, LaunchesToTheMenuAndShowsItsPictures) {
@@ -310,7 +310,7 @@ TEST_F(DesktopWindow, TheChildLockIgnoresACloseRequestAndLeavesAfterAThreeSecond
     // The splash tells a grown-up how to leave.
     const auto& items = backend->drawing().items();
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const mb::DrawItem& i) {
-        return i.text == mb::DesktopBackend::kLeaveHint;
+        return i.text == mb::DesktopWindow::kLeaveHint;
     }));
 
     SDL_Event quit{};

@@ -6,9 +6,12 @@
 
 namespace mb {
 
-Engine::Engine(EngineOptions options, const EngineParts& parts)
+Engine::Engine(EngineOptions options, const EngineParts& parts, DeviceServices devices)
     : options_(std::move(options)),
       parts_(parts),
+      devices_(devices),
+      log_(devices.log ? *devices.log : ownLog_),
+      diagnostics_(devices.diagnostics ? *devices.diagnostics : ownDiagnostics_),
       random_(options_.seed),
       overlay_(options_.screenWidth, options_.screenHeight),
       dataFolder_(options_.dataDir) {
@@ -102,8 +105,8 @@ void Engine::addFrameBoundaryHook(std::function<void(double)> hook) {
 
 void Engine::openUrl(const std::string& url) {
     openedUrls_.push_back(url);
-    if (urlOpener_)
-        urlOpener_->open(url);
+    if (devices_.urlOpener)
+        devices_.urlOpener->open(url);
     else
         diagnostics_.write("no URL opener on this device; not opened: " + printable(url));
 }

@@ -38,6 +38,17 @@ class UrlOpener;
 
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
+// What the device gives the engine, handed in at construction as one set. Each may be null: the
+// engine then keeps its own log, or the device has no such service. Each must outlive the engine.
+struct DeviceServices {
+    Log* log = nullptr;          // the debug log
+    Log* diagnostics = nullptr;  // the runner's own messages (standard error), never the debug log
+    AdService* ads = nullptr;
+    AdvertisingIdService* advertisingId = nullptr;
+    AnalyticsClient* analytics = nullptr;
+    UrlOpener* urlOpener = nullptr;
+};
+
 struct EngineOptions {
     std::filesystem::path assetsDir;  // holds scenes/ and clips/
     std::filesystem::path dataDir;    // the app's persistent data folder
@@ -54,7 +65,7 @@ struct EngineOptions {
 class Engine {
 public:
     // The parts are usually a ComponentRegistry with the host's and the game's classes.
-    Engine(EngineOptions options, const EngineParts& parts);
+    Engine(EngineOptions options, const EngineParts& parts, DeviceServices devices = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -138,6 +149,7 @@ public:
 
     // --- services -------------------------------------------------------------------------
     Log& log() { return log_; }
+    const Log& log() const { return log_; }
     // The runner's own diagnostics (standard error), never the debug log.
     Log& diagnostics() { return diagnostics_; }
     Input& input() { return input_; }
@@ -156,22 +168,16 @@ public:
     // The component classes, scene reader and host systems the engine was built from.
     const EngineParts& registry() const { return parts_; }
 
-    AdService* ads() const { return ads_; }
-    void setAds(AdService* ads) { ads_ = ads; }
-    AdvertisingIdService* advertisingId() const { return advertisingId_; }
-    void setAdvertisingId(AdvertisingIdService* service) { advertisingId_ = service; }
-    AnalyticsClient* analytics() const { return analytics_; }
-    void setAnalytics(AnalyticsClient* analytics) { analytics_ = analytics; }
+    AdService* ads() const { return devices_.ads; }
+    AdvertisingIdService* advertisingId() const { return devices_.advertisingId; }
+    AnalyticsClient* analytics() const { return devices_.analytics; }
     Reachability reachability() const { return reachability_; }
     void setReachability(Reachability r) { reachability_ = r; }
     // Hands the address to the device's URL opener, which decides whether to open it.
     void openUrl(const std::string& url);
     // Every address the logic asked to open, in order, opened or refused.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
-    UrlOpener* urlOpener() const { return urlOpener_; }
-    void setUrlOpener(UrlOpener* opener) { urlOpener_ = opener; }
-    const std::string& packageId() const { return packageId_; }
-    void setPackageId(std::string id) { packageId_ = std::move(id); }
+    UrlOpener* urlOpener() const { return devices_.urlOpener; }
     // Called at every frame boundary with the real time; services deliver callbacks from here.
     void addFrameBoundaryHook(std::function<void(double realTime)> hook);
 
@@ -197,10 +203,13 @@ private:
 
     EngineOptions options_;
     const EngineParts& parts_;
+    DeviceServices devices_;
+    Log ownLog_;
+    Log ownDiagnostics_;
+    Log& log_;
+    Log& diagnostics_;
     GameTime time_;
     Input input_;
-    Log log_;
-    Log diagnostics_;
     Settings settings_;
     Tweens tweens_;
     Random random_;
@@ -221,13 +230,8 @@ private:
     SceneLoads loads_{*this, systems_};
     std::vector<Component*> all_;  // the components of this frame, gathered once per frame
 
-    AdService* ads_ = nullptr;
-    AdvertisingIdService* advertisingId_ = nullptr;
-    AnalyticsClient* analytics_ = nullptr;
-    UrlOpener* urlOpener_ = nullptr;
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
     std::vector<std::string> openedUrls_;
-    std::string packageId_ = "com.musicbox.toddlers";
     std::vector<std::function<void(double)>> frameHooks_;
     bool quitting_ = false;
 };

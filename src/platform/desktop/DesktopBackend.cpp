@@ -1,399 +1,73 @@
 #include "platform/desktop/DesktopBackend.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <malloc.h>
 
-#include <algorithm>
-#include <thread>
+#include <chrono>
 
+#include "host/audio/BackgroundClipBank.h"
+#include "host/audio/LiveMix.h"
 #include "host/core/Engine.h"
-#include "host/ports/AdService.h"
-#include "platform/desktop/Painter.h"
-#include "script/ScriptRunner.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/MixedSounds.h"
+#include "platform/desktop/SdlAudioOutput.h"
 
 namespace mb {
 
-namespace {
-
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
-bool inside(const ScreenRect& r, Vec2 p) {
-    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+std::unique_ptr<UrlOpener> DesktopBackend::urlOpener(const std::string& storeBaseAddress,
+                                                     Log& diagnostics) const {
+    return std::make_unique<DesktopUrlOpener>(storeBaseAddress, diagnostics);
 }
 
-}  // namespace
-
-DesktopBackend::DesktopBackend(Engine& engine, DesktopOptions options, std::ostream& errors)
-    : engine_(engine),
-      options_(std::move(options)),
-      errors_(errors),
-      lock_(!options_.windowed, SDL_SCANCODE_ESCAPE) {
-    if (!options_.sounds) options_.sounds = &silence_;
-}
-
-DesktopBackend::~DesktopBackend() {
-    painter_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) {
-        IMG_Quit();
-        TTF_Quit();
-        SDL_Quit();
-    }
-}
-
-bool DesktopBackend::open() {
-    std::string error;
-    art_ = ArtCatalogue::load(options_.artFile, error);
-    if (!art_) {
-        errors_ << "musicbox: " << error << "\n";
-        return false;
-    }
-    drawing_ = std::make_unique<SceneDrawing>(*art_);
-    if (!options_.frameLog.empty()) {
-        if (std::string e = frameLog_.open(options_.frameLog); !e.empty()) {
-            errors_ << "musicbox: " << e << "\n";
-            return false;
-        }
-    }
-
-    // The software renderer draws this app's few pictures quickly on any machine and starts at
-    // once; SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+int DesktopBackend::run(RunRequest& request) {
+    Engine& engine = request.engine;
     // Pictures are large blocks: glibc would otherwise keep them in its heap after the first one
     // freed, and the memory of a scene left behind would not go back to the system.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    // Fingers are read as fingers; the mouse is the mouse.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (lock_.engaged()) {
-        // With the keyboard grabbed, Super, Alt+Tab and Alt+Space reach the app, not the desktop.
-        SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
-        SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
-    }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        errors_ << "musicbox: cannot open a window: " << SDL_GetError()
-                << " (without a display, run with --headless)\n";
-        return false;
-    }
-    sdlStarted_ = true;
-    if (TTF_Init() != 0) {
-        errors_ << "musicbox: cannot start SDL2_ttf: " << TTF_GetError() << "\n";
-        return false;
-    }
-    IMG_Init(IMG_INIT_PNG);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (lock_.engaged()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Music Box", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.windowWidth, options_.windowHeight, flags);
-    if (!window_) {
-        errors_ << "musicbox: cannot open a window: " << SDL_GetError() << "\n";
-        return false;
-    }
-    SDL_SetWindowMinimumSize(window_, 320, 180);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        errors_ << "musicbox: cannot draw in the window: " << SDL_GetError() << "\n";
-        return false;
-    }
-    if (lock_.engaged()) {
-        // The grab takes hold once the window has the keyboard's focus.
-        SDL_RaiseWindow(window_);
-        SDL_SetWindowInputFocus(window_);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
-    }
+    DesktopOptions desktop;
+    desktop.windowed = options_.windowed;
+    desktop.paced = options_.paced;
+    desktop.artFile = options_.artFile;
+    desktop.cacheDir = request.sound.cacheDir;
+    desktop.frameLog = options_.frameLog;
+    for (const auto& [seconds, file] : options_.screenshots)
+        desktop.screenshots.push_back({seconds, file, false, {}});
+    auto catalogue = request.clipCatalogue(errors_);
+    if (!catalogue) return 1;
+    DesktopWindow window(engine, desktop, errors_);
+    if (!window.open()) return 1;
 
-    PainterFiles files;
-    files.textFont = findTextFont();
-    files.emojiFont = findEmojiFont();
-    files.cacheDir = options_.cacheDir;
-    painter_ = std::make_unique<Painter>(renderer_, files, engine_.diagnostics());
-    return true;
-}
-
-double DesktopBackend::clock() const {
-    return engine_.time().realTime;
-}
-
-Letterbox DesktopBackend::letterbox() const {
-    int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return Letterbox::fit(engine_.screenWidth(), engine_.screenHeight(), w, h);
-}
-
-Vec2 DesktopBackend::windowPixels(float x, float y) const {
-    // Mouse positions come in window points; on a dense display the drawing has more pixels.
-    int ww = 0, wh = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-    const float kx = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1;
-    const float ky = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1;
-    return {x * kx, y * ky};
-}
-
-void DesktopBackend::closeRequested() {
-    if (lock_.allowsClose()) {
-        leaving_ = true;
-        return;
-    }
-    engine_.diagnostics().write(
-        "child lock: the window stays open; a grown-up holds Escape for 3 seconds to leave");
-}
-
-void DesktopBackend::pointerInput(const SDL_Event& e) {
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-            mouse_ = windowPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            if (mouseDown_) quickTap_ = mouse_;
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            mouse_ = windowPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-            if (e.type == SDL_FINGERDOWN && fingers_.empty()) primaryFinger_ = e.tfinger.fingerId;
-            fingers_[e.tfinger.fingerId] = {e.tfinger.x * static_cast<float>(pw),
-                                            e.tfinger.y * static_cast<float>(ph)};
-            if (e.type == SDL_FINGERDOWN && e.tfinger.fingerId == primaryFinger_)
-                quickTap_ = fingers_[e.tfinger.fingerId];
-            break;
-        case SDL_FINGERUP:
-            fingers_.erase(e.tfinger.fingerId);
-            if (e.tfinger.fingerId == primaryFinger_ && !fingers_.empty())
-                primaryFinger_ = fingers_.begin()->first;
-            break;
-        default:
-            break;
-    }
-}
-
-void DesktopBackend::keyInput(const SDL_Event& e) {
-    if (e.key.repeat) return;
-    if (e.type == SDL_KEYUP) {
-        lock_.keyUp(e.key.keysym.scancode, clock());
-        return;
-    }
-    lock_.keyDown(e.key.keysym.scancode, clock());
-    const char* name = SDL_GetKeyName(e.key.keysym.sym);
-    if (name && *name) engine_.input().pressKey(name);
-}
-
-void DesktopBackend::windowInput(const SDL_Event& e) {
-    switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            closeRequested();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            lock_.releaseAll();
-            break;
-        default:
-            break;
-    }
-}
-
-void DesktopBackend::handleEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                closeRequested();
-                break;
-            case SDL_WINDOWEVENT:
-                windowInput(e);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                keyInput(e);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION:
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION:
-                pointerInput(e);
-                break;
-            default:
-                break;
-        }
-    }
-    if (lock_.holdComplete(clock()) && !leaveAt_) {
-        engine_.diagnostics().write("child lock: Escape held for 3 seconds; leaving");
-        leaveAt_ = clock() + options_.sounds->playLeaveTune();
-    }
-    if (leaveAt_ && clock() + 1e-6 >= *leaveAt_) leaving_ = true;
-}
-
-void DesktopBackend::feedPointer() {
-    bool down = mouseDown_;
-    Vec2 at = mouse_;
-    int extra = 0;
-    if (!fingers_.empty()) {
-        down = true;
-        at = fingers_.at(primaryFinger_);
-        extra = static_cast<int>(fingers_.size()) - 1;
-    }
-    // A tap that began and ended between two frames still presses for one frame.
-    if (!down && quickTap_) {
-        down = true;
-        at = *quickTap_;
-    }
-    quickTap_.reset();
-    const Letterbox box = letterbox();
-    // A shown interstitial covers the app: presses reach only its close button.
-    const AdService* ads = engine_.ads();
-    if (ads && ads->screen().interstitialShowing && down && !wasDown_) {
-        swallowPress_ = true;
-        if (inside(SceneDrawing::interstitialCloseButton(engine_.screenWidth()), box.toLogical(at)))
-            engine_.ads()->closeInterstitial();
-    }
-    wasDown_ = down;
-    if (swallowPress_) {
-        if (!down) swallowPress_ = false;
-        down = false;
-    }
-    engine_.input().setPointer(down, box.toPointer(at));
-    engine_.input().setExtraTouches(down ? extra : 0);
-}
-
-void DesktopBackend::drawFrame() {
-    const auto& scenes = engine_.sceneList();
-    const bool splash = !scenes.empty() && engine_.currentSceneName() == scenes.front();
-    const auto& items = drawing_->build(engine_, lock_.engaged() && splash ? kLeaveHint : "");
-    for (const std::string& sprite : drawing_->takeUnknownSprites())
-        engine_.diagnostics().write("art: no picture for the sprite \"" + sprite + "\" in " +
-                                    options_.artFile.string() + "; a grey placeholder shows");
-    if (engine_.currentSceneName() != lastScene_) {
-        lastScene_ = engine_.currentSceneName();
-        framesInScene_ = 0;
-    }
-    // What the old scene showed goes before the new one composes its pictures.
-    if (++framesInScene_ == 1) painter_->trim();
-    painter_->draw(items, letterbox());
-    ++framesDrawn_;
-    for (Screenshot& s : options_.screenshots) {
-        if (s.taken || clock() + 1e-6 < s.seconds) continue;
-        s.taken = true;
-        s.failure = saveScreenshot(s.file);
-    }
-    SDL_RenderPresent(renderer_);
-    frameLog_.frameShown(framesDrawn_, engine_.currentSceneName());
-}
-
-std::string DesktopBackend::saveScreenshot(const std::filesystem::path& file) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    std::string error;
-    if (!shot || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
-                                      shot->pitch) != 0)
-        error = SDL_GetError();
-    else if (IMG_SavePNG(shot, file.c_str()) != 0)
-        error = IMG_GetError();
-    SDL_FreeSurface(shot);
-    return error.empty() ? "" : "cannot write the screenshot \"" + file.string() + "\": " + error;
-}
-
-std::vector<Screenshot> DesktopBackend::missedScreenshots() const {
-    std::vector<Screenshot> out;
-    for (const Screenshot& s : options_.screenshots)
-        if (!s.taken || !s.failure.empty()) out.push_back(s);
-    return out;
-}
-
-int DesktopBackend::finish() {
-    int code = 0;
-    for (const Screenshot& s : missedScreenshots()) {
-        if (!s.failure.empty())
-            errors_ << "musicbox: " << s.failure << "\n";
-        else
-            errors_ << "musicbox: no screenshot at " << s.seconds << " s (" << s.file.string()
-                    << "): the run ended at " << clock() << " s\n";
-        code = 1;
-    }
-    return code;
-}
-
-void DesktopBackend::afterFrame() {
-    handleEvents();
-    drawFrame();
-    if (!options_.paced) return;
-    const auto due = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                      std::chrono::duration<double>(clock() - clockAtStart_));
-    std::this_thread::sleep_until(due);
-}
-
-int DesktopBackend::runScript(std::istream& script, const std::string& name) {
-    scripted_ = true;
-    ScriptRunner runner(engine_, errors_);
-    runner.setFrameHook([this] {
-        afterFrame();
-        return !leaving_;
-    });
-    wallStart_ = std::chrono::steady_clock::now();
-    clockAtStart_ = clock();
-    const int code = runner.run(script, name);
-    const int shots = finish();
-    return code != 0 ? code : shots;
-}
-
-bool DesktopBackend::pressWaiting() {
-    // A button acts on release, so a lift counts as much as a press.
-    SDL_Event e;
-    for (const Uint32 type :
-         {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYDOWN})
-        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, type, type) > 0) return true;
-    return false;
-}
-
-void DesktopBackend::restUntil(std::chrono::steady_clock::time_point due) {
-    // A press or a lift ends the rest at once, so that a tap sounds without waiting out the
-    // frame; other events (the mouse moving) are taken as they come, so they do not wake the
-    // loop again.
-    while (!leaving_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            due - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
-        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 0) continue;
-        if (pressWaiting()) return;
-        handleEvents();
-    }
-}
-
-int DesktopBackend::play() {
-    scripted_ = false;
-    auto last = std::chrono::steady_clock::now();
-    double frame = kFrameSeconds;
-    while (!engine_.fatalError()) {
-        handleEvents();
-        if (leaving_) break;
-        feedPointer();
-        engine_.step(frame);
-        drawFrame();
-        // The software renderer does not wait for the display: keep to about 60 frames a second.
-        restUntil(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(kFrameSeconds)));
+    // Live sound: the mix follows the channels after every frame; without a sound card the app
+    // plays on silently. The clips are made while the first frames show (the splash is silent);
+    // the first sound asked for waits for them.
+    BackgroundClipBank clips(std::move(*catalogue), request.sound,
+                             [&engine](const std::string& m) { engine.diagnostics().write(m); });
+    const auto findClip = [&clips](const std::string& name) { return clips.find(name); };
+    LiveMix mix(findClip);
+    SdlAudioOutput output;
+    if (std::string e = output.start(mix); !e.empty())
+        errors_ << "musicbox: " << e << "; playing on silently\n";
+    engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
+    // The clips play from their cache files, mapped in: twice a second the pages read so far
+    // are given back, so that memory holds the last half second of what sounds, not every clip.
+    auto pagesLetGo = std::chrono::steady_clock::now();
+    engine.addFrameBoundaryHook([&](double) {
         const auto now = std::chrono::steady_clock::now();
-        frame = std::clamp(std::chrono::duration<double>(now - last).count(), 0.001, 0.1);
-        last = now;
-    }
-    if (engine_.fatalError()) {
-        errors_ << *engine_.fatalError() << "\n";
-        return 1;
-    }
-    engine_.quit();
-    return finish();
+        if (now - pagesLetGo < std::chrono::milliseconds(500)) return;
+        pagesLetGo = now;
+        if (const ClipBank* made = clips.ifReady()) made->letGoOfPages();
+    });
+    MixedSounds sounds(findClip, mix);
+    window.setSounds(&sounds);
+
+    engine.start(request.scene);
+    const int code = request.script ? window.runScript(*request.script, request.scriptName,
+                                                       request.scriptCommands)
+                                    : window.play();
+    mix.silence();
+    output.stop();
+    return code;
 }
 
 }  // namespace mb

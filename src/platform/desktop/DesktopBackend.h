@@ -1,138 +1,38 @@
 #pragma once
 
-#include <SDL.h>
-
-#include <chrono>
 #include <filesystem>
-#include <istream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/desktop/ArtCatalogue.h"
-#include "platform/desktop/ChildLock.h"
-#include "platform/desktop/FrameLog.h"
-#include "platform/desktop/Letterbox.h"
-#include "platform/desktop/SceneDrawing.h"
+#include "platform/Backend.h"
 
 namespace mb {
 
-class Engine;
-class Painter;
-
-struct Screenshot {
-    double seconds = 0;  // on the frame clock
-    std::filesystem::path file;
-    bool taken = false;
-    std::string failure;  // why it could not be written
+struct DesktopRunOptions {
+    bool windowed = false;  // a window without the child lock, for development
+    bool paced = true;      // a script keeps to real time; unpaced it runs as fast as it draws
+    std::vector<std::pair<double, std::filesystem::path>> screenshots;  // seconds, file
+    std::filesystem::path frameLog;                                     // "": none
+    std::filesystem::path artFile;                                      // the art catalogue
 };
 
-struct DesktopOptions {
-    // Full screen with the child lock, or a window for development.
-    bool windowed = false;
-    int windowWidth = 1280;
-    int windowHeight = 720;
-    std::vector<Screenshot> screenshots;
-    // A scripted run keeps to real time, so that a person can watch it; unpaced it runs as fast
-    // as it draws.
-    bool paced = true;
-    std::filesystem::path artFile;   // the art catalogue
-    std::filesystem::path cacheDir;  // emoji glyphs between runs; never the data folder
-    std::filesystem::path frameLog;  // "": no line per shown frame
-    DesktopSounds* sounds = nullptr;
-};
-
-// The desktop backend: an SDL2 window showing the host's screen letterboxed at 16:9, the mouse
-// and fingers as the pointer, keys, and the child lock. It plays on the real clock, or runs a
-// script on the fixed step with the same lines as a headless run.
-class DesktopBackend {
+// The desktop backend: the app in an SDL2 window (DesktopWindow) with live sound through the
+// sound card, clips made behind the splash on a first start.
+class DesktopBackend final : public Backend {
 public:
-    static constexpr const char* kLeaveHint = "Grown-ups: hold Esc for 3 seconds to leave";
+    DesktopBackend(DesktopRunOptions options, std::ostream& errors)
+        : options_(std::move(options)), errors_(errors) {}
 
-    DesktopBackend(Engine& engine, DesktopOptions options, std::ostream& errors);
-    ~DesktopBackend();
-    DesktopBackend(const DesktopBackend&) = delete;
-    DesktopBackend& operator=(const DesktopBackend&) = delete;
-
-    // Opens the window; false, with a message on the error stream, when there is no display or
-    // the art catalogue is broken.
-    bool open();
-    // What plays the app's own sounds (the goodbye tune); nothing means silence.
-    void setSounds(DesktopSounds* sounds) { options_.sounds = sounds ? sounds : &silence_; }
-    // Plays on the real clock until a grown-up leaves (or, without the lock, the window closes).
-    // Returns the exit code.
-    int play();
-    // Runs a script in the window on the fixed step. Returns the exit code.
-    int runScript(std::istream& script, const std::string& name);
-
-    // --- one frame, in parts (tests drive these) --------------------------------------------
-    // Takes the window's events: pointer, keys, the close button, size changes.
-    void handleEvents();
-    // Hands the pointer as the window saw it to the host for the next frame.
-    void feedPointer();
-    // Draws the host's state, writes screenshots that are due, shows the frame.
-    void drawFrame();
-    // True once the app should close: the lock's hold and its tune are over, or the window was
-    // closed without the lock.
-    bool leaving() const { return leaving_; }
-
-    SDL_Window* window() const { return window_; }
-    SDL_Renderer* renderer() const { return renderer_; }
-    const SceneDrawing& drawing() const { return *drawing_; }
-    const ChildLock& childLock() const { return lock_; }
-    Letterbox letterbox() const;
-    int framesDrawn() const { return framesDrawn_; }
-    // Writes what the window shows now as a PNG file; returns an error text, or "".
-    std::string saveScreenshot(const std::filesystem::path& file);
-    // Screenshots asked for but not taken; the run reports them as failures.
-    std::vector<Screenshot> missedScreenshots() const;
+    std::unique_ptr<UrlOpener> urlOpener(const std::string& storeBaseAddress,
+                                         Log& diagnostics) const override;
+    int run(RunRequest& request) override;
 
 private:
-    double clock() const;
-    void pointerInput(const SDL_Event& e);
-    void keyInput(const SDL_Event& e);
-    void windowInput(const SDL_Event& e);
-    void closeRequested();
-    Vec2 windowPixels(float x, float y) const;
-    void afterFrame();
-    // Waits for the next frame's time, or less when a press or a lift comes.
-    void restUntil(std::chrono::steady_clock::time_point due);
-    static bool pressWaiting();
-    int finish();
-
-    Engine& engine_;
-    DesktopOptions options_;
+    DesktopRunOptions options_;
     std::ostream& errors_;
-    std::optional<ArtCatalogue> art_;
-    std::unique_ptr<SceneDrawing> drawing_;
-    std::unique_ptr<Painter> painter_;
-    SilentSounds silence_;
-    FrameLog frameLog_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    bool sdlStarted_ = false;
-    bool scripted_ = false;
-    ChildLock lock_;
-    bool leaving_ = false;
-    std::optional<double> leaveAt_;
-
-    // The pointer as the window saw it, in window pixels.
-    bool mouseDown_ = false;
-    Vec2 mouse_;
-    std::map<SDL_FingerID, Vec2> fingers_;
-    SDL_FingerID primaryFinger_ = 0;
-    std::optional<Vec2> quickTap_;  // where the latest press since the last frame began
-    bool swallowPress_ = false;     // a press that began on the interstitial
-    bool wasDown_ = false;
-
-    int framesDrawn_ = 0;
-    std::string lastScene_;
-    int framesInScene_ = 0;
-    std::chrono::steady_clock::time_point wallStart_;
-    double clockAtStart_ = 0;
 };
 
 }  // namespace mb

@@ -1,0 +1,90 @@
+#include "launch/GameScriptCommands.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/components/UiText.h"
+#include "host/core/Engine.h"
+#include "script/ScriptText.h"
+
+namespace mb {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// An answer button of the gate: "Answer_" followed by its number.
+bool isAnswerButton(const std::string& name) {
+    constexpr std::string_view kPrefix = "Answer_";
+    return name.starts_with(kPrefix) &&
+           script::readWholeNumber(std::string_view(name).substr(kPrefix.size()));
+}
+
+// The sum a grown-up reads from the gate's question "a+b=?".
+std::optional<long long> readSum(std::string_view question) {
+    const std::size_t plus = question.find('+');
+    if (plus == std::string_view::npos || !question.ends_with("=?")) return std::nullopt;
+    const auto a = script::readWholeNumber(question.substr(0, plus));
+    const auto b = script::readWholeNumber(question.substr(plus + 1, question.size() - plus - 3));
+    if (!a || !b) return std::nullopt;
+    return *a + *b;
+}
+
+// The text a button shows: on its own object or on a child.
+const UiText* shownText(const GameObject& button) {
+    if (const UiText* t = button.getComponent<UiText>()) return t;
+    for (const auto& child : button.transform().children())
+        if (child->activeSelf())
+            if (const UiText* t = child->getComponent<UiText>()) return t;
+    return nullptr;
+}
+
+// The first shown answer button that shows the question's sum (or, not `correct`, anything
+// else); returns an error text, or "".
+std::string findAnswer(const Engine& engine, bool correct, std::string& button) {
+    GameObject* question = engine.find("Question");
+    const UiText* text = question ? question->getComponent<UiText>() : nullptr;
+    if (!text) return "the parental gate is not shown (no shown text named \"Question\")";
+    const std::optional<long long> sum = readSum(text->text);
+    if (!sum) return "the question \"" + text->text + "\" does not read as a+b=?";
+    engine.forEachObject([&](GameObject& o) {
+        if (!button.empty() || !o.activeInHierarchy() || !isAnswerButton(o.name())) return;
+        const UiText* shown = shownText(o);
+        const std::optional<long long> value =
+            shown ? script::readWholeNumber(shown->text) : std::nullopt;
+        if (value && (*value == *sum) == correct) button = o.name();
+    });
+    if (!button.empty()) return "";
+    return std::string("no shown answer button shows ") + (correct ? "" : "anything but ") +
+           "the sum " + std::to_string(*sum);
+}
+
+std::string answer(ScriptRunner& runner, const Args& args) {
+    if (args[0] != "correct" && args[0] != "wrong") return "usage: answer correct|wrong";
+    std::string button;
+    if (auto e = findAnswer(runner.engine(), args[0] == "correct", button); !e.empty())
+        return "answer: " + e;
+    return runner.pressObject("answer", {button});
+}
+
+}  // namespace
+
+const std::vector<RunnerCommand>& gameScriptCommands() {
+    static const std::vector<RunnerCommand> commands = {
+        {"answer correct|wrong",
+         "read the parental gate's question (a+b=?) and click an answer button that shows the "
+         "sum, or one that does not",
+         answer},
+    };
+    return commands;
+}
+
+std::vector<RunnerCommand> allScriptCommands() {
+    std::vector<RunnerCommand> all = ScriptRunner::builtInCommands();
+    const auto& game = gameScriptCommands();
+    all.insert(all.end(), game.begin(), game.end());
+    return all;
+}
+
+}  // namespace mb
