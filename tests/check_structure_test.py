@@ -1,12 +1,25 @@
 #!/usr/bin/env python3
 """Cases for tools/check-structure, each on a small tree of its own."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "check-structure")
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+TABLE = """# Layers
+
+| folder | holds | may include |
+| --- | --- | --- |
+| `base/` | the ground | nothing |
+| `logic/` | the game | `base/` |
+| `./` | main | `logic/`, `base/` |
+
+After the table.
+"""
 
 
 def lines(n, opening=""):
@@ -81,6 +94,63 @@ class CheckStructure(unittest.TestCase):
                 code, output = self.run_on(files, git)
                 self.assertEqual(output, expected)
                 self.assertEqual(code, 1 if expected else 0)
+
+    def test_the_may_include_table(self):
+        table_problem = "(the may-include table of src/README.md)"
+        cases = [
+            ("every include allowed",
+             {"src/README.md": TABLE, "src/base/B.h": "", "src/logic/L.cpp": '#include "base/B.h"\n',
+              "src/main.cpp": '#include "logic/L.h"\n#include "base/B.h"\n', "src/logic/L.h": ""},
+             []),
+            ("an include the row does not list, named by file and line",
+             {"src/README.md": TABLE, "src/logic/L.h": "", "src/main.cpp": "",
+              "src/base/B.cpp": '#include <vector>\n#include "base/B.h"\n#include "logic/L.h"\n',
+              "src/base/B.h": ""},
+             [f"src/base/B.cpp:3: includes logic/L.h, but base/ may not include logic/ {table_problem}"]),
+            ("a folder without a row, and a row without a folder",
+             {"src/README.md": TABLE, "src/base/B.h": "", "src/logic/L.h": "",
+              "src/extra/E.h": '#include "base/B.h"\n'},
+             ["src/extra: a folder with sources but no row in the may-include table of src/README.md",
+              "src/README.md: the row for ./ names a folder that holds no sources"]),
+            ("an include of a file outside src/ is not the table's business",
+             {"src/README.md": TABLE, "src/base/B.h": '#include "generated/Version.h"\n',
+              "src/logic/L.h": "", "src/main.cpp": ""},
+             []),
+        ]
+        for name, files, expected in cases:
+            with self.subTest(name):
+                code, output = self.run_on(files)
+                self.assertEqual(output, expected)
+                self.assertEqual(code, 1 if expected else 0)
+
+    def test_the_table_is_required_when_asked_for(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "src", "a"))
+            open(os.path.join(root, "src", "a", "A.h"), "w").close()
+            run = subprocess.run([sys.executable, TOOL, "--require-table", root],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            self.assertEqual(run.stdout.splitlines(), ["src/README.md: no may-include table"])
+
+    def test_the_project_fails_on_a_planted_include_that_breaks_its_table(self):
+        with tempfile.TemporaryDirectory() as root:
+            shutil.copytree(os.path.join(TOP, "src"), os.path.join(root, "src"))
+            run = subprocess.run([sys.executable, TOOL, "--require-table", root],
+                                 capture_output=True, text=True)
+            self.assertEqual((run.returncode, run.stdout), (0, ""))
+            planted = os.path.join(root, "src", "menu", "UiManager.cpp")
+            with open(planted) as f:
+                count = len(f.read().splitlines())
+            with open(planted, "a") as f:
+                f.write('#include "platform/desktop/DesktopWindow.h"\n')
+            run = subprocess.run([sys.executable, TOOL, "--require-table", root],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            self.assertEqual(
+                run.stdout.splitlines(),
+                [f"src/menu/UiManager.cpp:{count + 1}: includes platform/desktop/DesktopWindow.h, "
+                 "but menu/ may not include platform/desktop/ (the may-include table of "
+                 "src/README.md)"])
 
     def test_a_tree_without_src_is_a_usage_error(self):
         with tempfile.TemporaryDirectory() as root:
