@@ -7,6 +7,7 @@
 #include "AllocationCounter.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
+#include "host/save/DateTime.h"
 #include "launch/GameComponents.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "host/core/SceneLoads.h"
 #include "vocabulary/Instance.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "flow/SaveSystem.h"
 
 #include "flow/Player.h"
+#include "host/base/DataFolder.h"
 #include "host/core/Engine.h"
 #include "host/save/NrbfCodec.h"
 

@@ -1,5 +1,6 @@
 #include "flow/SceneLoader.h"
 
+#include "host/core/SceneLoads.h"
 #include "vocabulary/Instance.h"
 
 namespace mb {

@@ -12,6 +12,7 @@
 #include "host/base/JsonData.h"
 #include "host/components/ScreenView.h"
 #include "host/components/UiText.h"
+#include "host/core/Overlay.h"
 #include "host/ports/AdService.h"
 #include "host/scene/OperationCall.h"
 #include "script/ScriptText.h"

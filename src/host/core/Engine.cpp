@@ -1,10 +1,40 @@
 #include "host/core/Engine.h"
 
+#include <chrono>
+
+#include "host/base/Data.h"
+#include "host/base/DataFolder.h"
+#include "host/base/SettingsFile.h"
+#include "host/core/AssetCatalogue.h"
 #include "host/core/ComponentHost.h"
+#include "host/core/EngineParts.h"
+#include "host/core/FrameSystem.h"
+#include "host/core/Overlay.h"
 #include "host/core/SceneDump.h"
+#include "host/core/SceneLoads.h"
 #include "host/ports/UrlOpener.h"
+#include "host/save/DateTime.h"
 
 namespace mb {
+
+struct Engine::Internals {
+    Internals(Engine& engine, const EngineOptions& options, Settings& settings, Log& diagnostics)
+        : overlay(options.screenWidth, options.screenHeight),
+          dataFolder(options.dataDir),
+          settingsFile(dataFolder, settings, diagnostics),
+          loads(engine, systems) {}
+
+    Overlay overlay;
+    DataFolder dataFolder;
+    SettingsFile settingsFile;
+    AssetCatalogue catalogue;
+    std::vector<std::unique_ptr<FrameSystem>> systems;
+    SceneLoads loads;
+    std::optional<DateTime> clockStart;
+    std::chrono::system_clock::time_point systemStart = std::chrono::system_clock::now();
+    std::vector<std::string> openedUrls;
+    std::vector<std::function<void(double)>> frameHooks;
+};
 
 Engine::Engine(EngineOptions options, const EngineParts& parts, DeviceServices devices)
     : options_(std::move(options)),
@@ -13,16 +43,15 @@ Engine::Engine(EngineOptions options, const EngineParts& parts, DeviceServices d
       log_(devices.log ? *devices.log : ownLog_),
       diagnostics_(devices.diagnostics ? *devices.diagnostics : ownDiagnostics_),
       random_(options_.seed),
-      overlay_(options_.screenWidth, options_.screenHeight),
-      dataFolder_(options_.dataDir) {
-    if (auto problem = catalogue_.load(options_.assetsDir)) fail(*problem);
-    if (!options_.dataDir.empty()) dataFolder_.removeLeftoverTemporaries();
-    settingsFile_.load();
-    for (const auto& make : parts_.systems()) systems_.push_back(make(*this));
+      in_(std::make_unique<Internals>(*this, options_, settings_, diagnostics_)) {
+    if (auto problem = in_->catalogue.load(options_.assetsDir)) fail(*problem);
+    if (!options_.dataDir.empty()) in_->dataFolder.removeLeftoverTemporaries();
+    in_->settingsFile.load();
+    for (const auto& make : parts_.systems()) in_->systems.push_back(make(*this));
 }
 
 Engine::~Engine() {
-    settingsFile_.flush();
+    in_->settingsFile.flush();
     objects_.clear();
 }
 
@@ -31,11 +60,12 @@ void Engine::fail(std::string message) {
 }
 
 DateTime Engine::now() const {
-    if (clockStart_)
-        return clockStart_->addTicks(static_cast<std::int64_t>(time_.realTime * 1e7 + 0.5));
+    if (in_->clockStart)
+        return in_->clockStart->addTicks(static_cast<std::int64_t>(time_.realTime * 1e7 + 0.5));
     const auto elapsed = std::chrono::duration<double>(time_.realTime);
     return DateTime::fromSystemLocal(
-        systemStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed));
+        in_->systemStart +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed));
 }
 
 // --- frame loop -------------------------------------------------------------------------------
@@ -60,7 +90,7 @@ void Engine::runFrame(double realSeconds) {
     time_.time += time_.deltaTime;
 
     input_.beginFrame();
-    for (const auto& system : systems_) system->afterInput();
+    for (const auto& system : in_->systems) system->afterInput();
 
     objects_.collectComponents(all_);
     for (Component* c : all_) ComponentHost::startIfDue(*c);
@@ -73,20 +103,21 @@ void Engine::runFrame(double realSeconds) {
     for (Component* c : all_)
         if (c->isActiveAndEnabled()) c->animate(time_);
     tweens_.update(time_.deltaTime);
-    for (const auto& system : systems_) system->afterTweens();
+    for (const auto& system : in_->systems) system->afterTweens();
 
-    overlay_ = Overlay(options_.screenWidth, options_.screenHeight);
+    Overlay& overlay = in_->overlay;
+    overlay = Overlay(options_.screenWidth, options_.screenHeight);
     for (Component* c : all_)
-        if (ComponentHost::started(*c) && c->isActiveAndEnabled()) c->onOverlay(overlay_);
+        if (ComponentHost::started(*c) && c->isActiveAndEnabled()) c->onOverlay(overlay);
 
     for (Component* c : all_) ComponentHost::runEndOfFrame(*c);
 
     for (Component* c : all_) ComponentHost::reapSequences(*c);
     objects_.processDestroys();
     all_.clear();
-    settingsFile_.flush();
-    loads_.processDue();
-    for (const auto& hook : frameHooks_) hook(time_.realTime);
+    in_->settingsFile.flush();
+    in_->loads.processDue();
+    for (const auto& hook : in_->frameHooks) hook(time_.realTime);
 }
 
 void Engine::quit() {
@@ -96,47 +127,83 @@ void Engine::quit() {
     objects_.collectComponents(all);
     for (Component* c : all)
         if (c->isActiveAndEnabled()) c->onApplicationQuit();
-    settingsFile_.flush();
+    in_->settingsFile.flush();
 }
 
 void Engine::addFrameBoundaryHook(std::function<void(double)> hook) {
-    frameHooks_.push_back(std::move(hook));
+    in_->frameHooks.push_back(std::move(hook));
 }
 
 void Engine::openUrl(const std::string& url) {
-    openedUrls_.push_back(url);
+    in_->openedUrls.push_back(url);
     if (devices_.urlOpener)
         devices_.urlOpener->open(url);
     else
         diagnostics_.write("no URL opener on this device; not opened: " + printable(url));
 }
 
+const std::vector<std::string>& Engine::openedUrls() const {
+    return in_->openedUrls;
+}
+
+void Engine::setClockStart(DateTime localStart) {
+    in_->clockStart = localStart;
+}
+
+DataFolder& Engine::dataFolder() {
+    return in_->dataFolder;
+}
+
+const Overlay& Engine::lastOverlay() const {
+    return in_->overlay;
+}
+
+const AssetCatalogue& Engine::catalogue() const {
+    return in_->catalogue;
+}
+
+std::optional<double> Engine::clipLength(const std::string& clip) const {
+    return in_->catalogue.clipLength(clip);
+}
+
+void Engine::setClipLength(const std::string& clip, double seconds) {
+    in_->catalogue.setClipLength(clip, seconds);
+}
+
 // --- scenes -----------------------------------------------------------------------------------
+
+const std::string& Engine::currentSceneName() const {
+    return in_->loads.currentScene();
+}
+
+const std::vector<std::string>& Engine::sceneList() const {
+    return in_->catalogue.sceneList();
+}
 
 bool Engine::start(const std::string& sceneName) {
     if (fatal_) return false;
-    return loads_.start(sceneName);
+    return in_->loads.start(sceneName);
 }
 
 void Engine::loadScene(const std::string& name) {
-    loads_.loadAtFrameEnd(name);
+    in_->loads.loadAtFrameEnd(name);
 }
 
 std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
-    return loads_.loadInBackground(name);
+    return in_->loads.loadInBackground(name);
 }
 
 std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
-    return loads_.loadInBackground(index);
+    return in_->loads.loadInBackground(index);
 }
 
 bool Engine::loadSceneNow(const std::string& name) {
-    return loads_.loadNow(name);
+    return in_->loads.loadNow(name);
 }
 
 bool Engine::loadSceneData(const std::string& name, const Data& data, const std::string& source,
                            const SceneOrigins* origins) {
-    return loads_.loadData(name, data, source, origins);
+    return in_->loads.loadData(name, data, source, origins);
 }
 
 // --- objects ----------------------------------------------------------------------------------

@@ -9,31 +9,30 @@
 #include <utility>
 #include <vector>
 
-#include "host/base/Data.h"
-#include "host/base/DataFolder.h"
 #include "host/base/Log.h"
 #include "host/base/Random.h"
 #include "host/base/Settings.h"
-#include "host/base/SettingsFile.h"
-#include "host/core/AssetCatalogue.h"
-#include "host/core/Component.h"
-#include "host/core/EngineParts.h"
-#include "host/core/FrameSystem.h"
-#include "host/core/GameObject.h"
 #include "host/core/GameTime.h"
 #include "host/core/Input.h"
 #include "host/core/ObjectTree.h"
-#include "host/core/Overlay.h"
-#include "host/core/SceneLoads.h"
 #include "host/core/Tweens.h"
-#include "host/save/DateTime.h"
 
 namespace mb {
 
 class AdService;
 class AdvertisingIdService;
 class AnalyticsClient;
+class AssetCatalogue;
+class Component;
+class Data;
+class DataFolder;
+class DateTime;
+class EngineParts;
+class GameObject;
+class Overlay;
+class SceneLoad;
 class SceneOrigins;
+class Transform;
 class UrlOpener;
 
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
@@ -113,8 +112,8 @@ public:
     // Loads in the background: done after at least one frame, swapped at a frame boundary.
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
     std::shared_ptr<SceneLoad> loadSceneAsync(int sceneListIndex);
-    const std::string& currentSceneName() const { return loads_.currentScene(); }
-    const std::vector<std::string>& sceneList() const { return catalogue_.sceneList(); }
+    const std::string& currentSceneName() const;
+    const std::vector<std::string>& sceneList() const;
     // Reads and builds a scene file now, replacing the current scene (tests and tools).
     bool loadSceneNow(const std::string& name);
     // Builds scene data; `origins` tells where the objects that includes brought in were
@@ -145,7 +144,7 @@ public:
     int screenWidth() const { return options_.screenWidth; }
     int screenHeight() const { return options_.screenHeight; }
     // Screen and world points convert with a ScreenView (host/components/ScreenView.h).
-    const Overlay& lastOverlay() const { return overlay_; }
+    const Overlay& lastOverlay() const;
 
     // --- services -------------------------------------------------------------------------
     Log& log() { return log_; }
@@ -158,12 +157,12 @@ public:
     Tweens& tweens() { return tweens_; }
     Random& random() { return random_; }
     const std::filesystem::path& dataDir() const { return options_.dataDir; }
-    DataFolder& dataFolder() { return dataFolder_; }
+    DataFolder& dataFolder();
     bool developerMode() const { return options_.developerMode; }
     // The device's local date and time. It starts from the system clock, or from the date and
     // time set here, and advances with the frame loop's real time.
     DateTime now() const;
-    void setClockStart(DateTime localStart) { clockStart_ = localStart; }
+    void setClockStart(DateTime localStart);
     const std::filesystem::path& assetsDir() const { return options_.assetsDir; }
     // The component classes, scene reader and host systems the engine was built from.
     const EngineParts& registry() const { return parts_; }
@@ -176,18 +175,14 @@ public:
     // Hands the address to the device's URL opener, which decides whether to open it.
     void openUrl(const std::string& url);
     // Every address the logic asked to open, in order, opened or refused.
-    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    const std::vector<std::string>& openedUrls() const;
     UrlOpener* urlOpener() const { return devices_.urlOpener; }
     // Called at every frame boundary with the real time; services deliver callbacks from here.
     void addFrameBoundaryHook(std::function<void(double realTime)> hook);
 
     // Sound clip lengths in seconds, from the clip descriptions of the assets.
-    std::optional<double> clipLength(const std::string& clip) const {
-        return catalogue_.clipLength(clip);
-    }
-    void setClipLength(const std::string& clip, double seconds) {
-        catalogue_.setClipLength(clip, seconds);
-    }
+    std::optional<double> clipLength(const std::string& clip) const;
+    void setClipLength(const std::string& clip, double seconds);
 
     // --- state dumps ----------------------------------------------------------------------
     Data dumpScene() const;
@@ -196,9 +191,13 @@ public:
     // --- the host's own parts (for objects, components and host systems) --------------------
     ObjectTree& objects() { return objects_; }
     const ObjectTree& objects() const { return objects_; }
-    const AssetCatalogue& catalogue() const { return catalogue_; }
+    const AssetCatalogue& catalogue() const;
 
 private:
+    // What callers never reach inline: the asset lists, scene loads, the data folder and the
+    // settings file, the host systems, the overlay, the clock's start, the frame-boundary hooks.
+    struct Internals;
+
     void runFrame(double realSeconds);
 
     EngineOptions options_;
@@ -213,26 +212,16 @@ private:
     Settings settings_;
     Tweens tweens_;
     Random random_;
-    Overlay overlay_;
-    DataFolder dataFolder_;
-    SettingsFile settingsFile_{dataFolder_, settings_, diagnostics_};
-    std::optional<DateTime> clockStart_;
-    std::chrono::system_clock::time_point systemStart_ = std::chrono::system_clock::now();
     std::optional<std::string> fatal_;
     // Real time is the fixed frames' count times the fixed step (exact on the virtual clock)
     // plus the seconds of frames of measured length.
     std::uint64_t fixedFrames_ = 0;
     double measuredSeconds_ = 0;
 
-    AssetCatalogue catalogue_;
     ObjectTree objects_{*this};
-    std::vector<std::unique_ptr<FrameSystem>> systems_;
-    SceneLoads loads_{*this, systems_};
+    std::unique_ptr<Internals> in_;
     std::vector<Component*> all_;  // the components of this frame, gathered once per frame
-
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
-    std::vector<std::string> openedUrls_;
-    std::vector<std::function<void(double)>> frameHooks_;
     bool quitting_ = false;
 };
 

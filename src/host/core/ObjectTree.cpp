@@ -5,6 +5,7 @@
 #include "host/core/ClassInfo.h"
 #include "host/core/ComponentHost.h"
 #include "host/core/Engine.h"
+#include "host/core/EngineParts.h"
 
 namespace mb {
 

@@ -1,5 +1,6 @@
 #include "host/core/SceneLoads.h"
 
+#include "host/core/AssetCatalogue.h"
 #include "host/core/Engine.h"
 
 namespace mb {
