@@ -12,6 +12,7 @@
 
 #include "host/audio/MappedClipFile.h"
 #include "host/audio/WavFile.h"
+#include "host/base/Fnv1a.h"
 
 namespace mb {
 
@@ -41,12 +42,7 @@ void describeFile(std::ostream& key, const std::filesystem::path& file) {
 }  // namespace
 
 std::uint64_t digest(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return fnv1a(text);
 }
 
 std::filesystem::path defaultCacheDir() {
