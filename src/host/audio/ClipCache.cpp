@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/audio/ClipFileLevelling.h"
 #include "host/audio/MappedClipFile.h"
 #include "host/audio/WavFile.h"
 #include "host/base/Fnv1a.h"
