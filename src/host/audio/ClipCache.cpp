@@ -131,8 +131,9 @@ std::string ClipCache::writeAside(
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)
         return "cannot make the cache folder " + file.parent_path().string() + ": " + ec.message();
-    // Written aside and renamed into place, so that a run that stops half-way, or another run
-    // writing the same score, never leaves half a file under the real name.
+    // Written aside and renamed into place (write-then-rename: rename() replaces a file
+    // atomically), so that a run that stops half-way, or another run writing the same score,
+    // never leaves half a file under the real name.
     static std::atomic<unsigned> writes{0};
     auto part = file;
     part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
