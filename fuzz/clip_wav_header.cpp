@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/audio/MappedClipFile.h"
+#include "host/audio/ClipWavHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

@@ -34,9 +34,11 @@ struct ClipAudio {
 
 // Gives the sound exactly `frames` frames, cutting or padding with silence at the end.
 void fitToFrames(ClipAudio& audio, std::size_t frames);
-// Scales the sound so that its loudest sample reaches `peak`; silence stays silent.
+// Scales the sound so that its loudest sample reaches `peak` (peak normalisation, not a loudness
+// measure such as EBU R128); silence stays silent.
 void normalisePeak(ClipAudio& audio, float peak);
-// Fades the first and the last `fadeFrames` in and out, so that the clip starts and ends at zero.
+// Fades the first and the last `fadeFrames` in and out (linear fades), so that the clip starts
+// and ends at zero.
 void fadeEdges(ClipAudio& audio, std::size_t fadeFrames = kFadeFrames);
 // The gain that levels a sound whose loudest sample is `loudest` to `peak`: 1 for silence.
 float levelGain(float loudest, float peak);

@@ -175,6 +175,8 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
     std::optional<ClipCache> cache;
     if (!options.cacheDir.empty()) cache.emplace(options.cacheDir);
 
+    // A shared work queue: each thread takes the next job by an atomic counter, so a long score
+    // on one thread does not hold the others up.
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {

@@ -10,8 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "host/audio/ClipFileLevelling.h"
 #include "host/audio/MappedClipFile.h"
 #include "host/audio/WavFile.h"
+#include "host/base/Fnv1a.h"
 
 namespace mb {
 
@@ -41,12 +43,7 @@ void describeFile(std::ostream& key, const std::filesystem::path& file) {
 }  // namespace
 
 std::uint64_t digest(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return fnv1a(text);
 }
 
 std::filesystem::path defaultCacheDir() {
@@ -134,8 +131,9 @@ std::string ClipCache::writeAside(
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)
         return "cannot make the cache folder " + file.parent_path().string() + ": " + ec.message();
-    // Written aside and renamed into place, so that a run that stops half-way, or another run
-    // writing the same score, never leaves half a file under the real name.
+    // Written aside and renamed into place (write-then-rename: rename() replaces a file
+    // atomically), so that a run that stops half-way, or another run writing the same score,
+    // never leaves half a file under the real name.
     static std::atomic<unsigned> writes{0};
     auto part = file;
     part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);

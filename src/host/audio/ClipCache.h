@@ -17,10 +17,11 @@ class WavWriter;
 // The cache folder: $XDG_CACHE_HOME/musicbox, or ~/.cache/musicbox.
 std::filesystem::path defaultCacheDir();
 
-// Clip sounds between runs, one WAV file per clip, named by a digest of everything the sound
-// depends on: a score's notes, program and tempo with the soundfont, or a recording's file (each
-// file by its path, size and time), the clip's length and the version of the making. A changed
-// score, soundfont or recording gets a new file; an old one is never read again.
+// Clip sounds between runs, a content-addressed cache: one WAV file per clip, named by the
+// FNV-1a digest of everything the sound depends on: a score's notes, program and tempo with the
+// soundfont, or a recording's file (each file by its path, size and time), the clip's length and
+// the version of the making. A changed score, soundfont or recording gets a new file; an old one
+// is never read again.
 class ClipCache {
 public:
     explicit ClipCache(std::filesystem::path folder);

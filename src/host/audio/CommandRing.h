@@ -6,8 +6,12 @@
 
 namespace mb {
 
-// A fixed ring from one thread to one other, without locks: the producer never waits for the
-// consumer, it is told when the ring is full.
+// A single-producer single-consumer (SPSC) lock-free ring buffer: a fixed ring from one thread to
+// one other, where the producer never waits for the consumer, it is told when the ring is full.
+// The head and the tail count up without end and are masked by the power-of-two capacity; each
+// side publishes its index with a release store that the other reads with an acquire load, so an
+// item is whole before it is seen. The two indices sit on cache lines of their own (no false
+// sharing between the two threads).
 template <class T, std::size_t Capacity>
 class CommandRing {
     static_assert((Capacity & (Capacity - 1)) == 0, "the capacity is a power of two");

@@ -14,9 +14,10 @@ namespace mb {
 class Engine;
 
 // The mix of a device's sound output. The main thread tells it after every frame what the
-// channels did; the audio thread asks it for sound. The two meet only in a ring of commands that
-// neither waits on: the main thread keeps what does not fit for the next frame, and the audio
-// thread takes what is there and mixes.
+// channels did; the audio thread asks it for sound. The two meet only in a lock-free
+// single-producer single-consumer ring of commands (CommandRing) that neither waits on: the main
+// thread keeps what does not fit for the next frame, and the audio thread takes what is there
+// and mixes, so the real-time thread never blocks on a lock.
 class LiveMix {
 public:
     static constexpr std::size_t kRingCapacity = 1024;

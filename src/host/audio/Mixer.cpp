@@ -10,7 +10,8 @@ namespace {
 constexpr float kFadeStep = 1.0f / static_cast<float>(kFadeFrames);
 // The cap moves the whole mix at full scale: it eases four times slower than a fade.
 constexpr float kCapStep = kFadeStep / 4;
-// The limiter's gain comes back up with this time constant once the sum is quieter again.
+// The limiter's gain comes back up with this time constant once the sum is quieter again: a
+// one-pole smoother, whose coefficient per frame is 1 - exp(-1 / (time constant * sample rate)).
 constexpr double kLimiterReleaseSeconds = 0.1;
 
 float approach(float value, float target, float step) {
@@ -105,8 +106,8 @@ void Mixer::render(float* out, std::size_t frames) {
         float& right = out[2 * i + 1];
         left *= cap_;
         right *= cap_;
-        // The limiter: the gain eases back towards one, and drops at once to what keeps this
-        // frame under the cap.
+        // The peak limiter: the gain eases back towards one (the release), and drops at once to
+        // what keeps this frame under the cap (the attack, without look-ahead).
         limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;
         const float peak = std::max(std::fabs(left), std::fabs(right)) * limiterGain_;
         if (peak > cap_) limiterGain_ *= cap_ / peak;

@@ -26,9 +26,12 @@ struct MixerCommand {
 };
 
 // Mixes the sounding channels into one stereo stream. Every start and every stop fades over
-// kFadeFrames and volume changes ease over as long, so that the waveform never jumps. The sum is
-// scaled by the master volume cap and passes a limiter: a loud sum is turned down at once, and
-// comes back up over a fraction of a second, so the output never exceeds the cap.
+// kFadeFrames and volume changes ease over as long (linear ramps, against clicks and zipper
+// noise), so that the waveform never jumps. The sum is scaled by the master volume cap and passes
+// a peak limiter with instant attack and exponential release: a loud sum is turned down at once,
+// and comes back up over a fraction of a second, so the output never exceeds the cap. With every
+// voice busy, a new sound takes the place of the fading voice nearest to silence, if there is one
+// (voice stealing).
 //
 // The mixer neither allocates nor locks: the desktop runs it on the audio thread. The clips it is
 // given must outlive it.

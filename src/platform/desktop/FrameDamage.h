@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/base/Fnv1a.h"
+
 namespace mb {
 
 // What changed in the window from one frame to the next, for a renderer that keeps its pixels
@@ -41,14 +43,13 @@ class KeyHash {
 public:
     template <class T>
     KeyHash& add(const T& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof value; ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211u;
+        hash_.addBytes(&value, sizeof value);
         return *this;
     }
-    std::uint64_t value() const { return hash_; }
+    std::uint64_t value() const { return hash_.value(); }
 
 private:
-    std::uint64_t hash_ = 14695981039346656037u;
+    Fnv1a hash_;
 };
 
 }  // namespace mb
