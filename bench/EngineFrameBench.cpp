@@ -71,7 +71,7 @@ void BM_EngineFrame(benchmark::State& state) {
     mb::Engine engine(mb::EngineOptions{}, registry);
     engine.setClipLength("loop", 2.0);
     std::string error;
-    const auto scene = mb::parseJson(sceneJson(), error);
+    const auto scene = mb::parseJson(sceneJson());
     if (!scene || !engine.loadSceneData("Bench", *scene, "Bench.json")) {
         state.SkipWithError(scene ? engine.fatalError()->c_str() : error.c_str());
         return;

@@ -30,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     std::string error;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    auto scene = mb::parseJson(text, error);
+    auto scene = mb::parseJson(text);
     if (!scene) return 0;
-    const mb::PartReader parts = [&](const std::string& part, std::string& why) {
-        if (part == "parts/Self.json") return mb::parseJson(text, why);
-        if (part == "parts/Button.json") return mb::parseJson(kButton, why);
-        if (part == "parts/Panel.json") return mb::parseJson(kPanel, why);
-        why = "no such part";
-        return std::optional<mb::Data>();
+    const mb::PartReader parts = [&](const std::string& part) -> mb::Result<mb::Data> {
+        if (part == "parts/Self.json") return mb::parseJson(text);
+        if (part == "parts/Button.json") return mb::parseJson(kButton);
+        if (part == "parts/Panel.json") return mb::parseJson(kPanel);
+        return mb::Error{"no such part"};
     };
     mb::SceneOrigins origins;
     if (!mb::resolveIncludes(*scene, "fuzz.json", parts, origins, error)) {

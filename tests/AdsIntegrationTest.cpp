@@ -82,9 +82,8 @@ TEST(AdsIntegration, TheSdkKeyNeverReachesTheOutputOrTheData) {
     TempFolder folder;
     const std::string config =
         readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "config/musicbox.json");
-    std::string error;
-    const auto parsed = mb::parseJson(config, error);
-    ASSERT_TRUE(parsed) << error;
+    const auto parsed = mb::parseJson(config);
+    ASSERT_TRUE(parsed) << parsed.error();
     const std::string key = parsed->find("sdkKey")->asString();
     const ProgramRun run =
         runMusicBox(folder, "wait 3\ncall AdController AdController ShowInterstitial\nwait 1\n");

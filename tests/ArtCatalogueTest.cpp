@@ -53,9 +53,8 @@ TEST(ArtCatalogue, EverySpriteNameInEverySceneHasAPicture) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssets / "scenes")) {
         if (entry.path().extension() != ".json") continue;
-        std::string error;
-        const auto data = mb::readJsonFile(entry.path(), error);
-        ASSERT_TRUE(data) << error;
+        const auto data = mb::readJsonFile(entry.path());
+        ASSERT_TRUE(data) << data.error();
         collectSprites(*data, names);
         ++files;
     }
@@ -76,9 +75,8 @@ TEST(ArtCatalogue, ReadsEmojiAndShapes) {
         "sky": {"layers": [{"gradient": ["#102030", "#405060FF"]},
                            {"rect": "#FF000080", "box": [0.1, 0.2, 0.3, 0.4], "round": 0.25},
                            {"ellipse": "#00FF00", "alpha": 0.5},
-                           {"emoji": "1F9D1-200D-1F680"}]}}})",
-                                    error);
-    ASSERT_TRUE(data) << error;
+                           {"emoji": "1F9D1-200D-1F680"}]}}})");
+    ASSERT_TRUE(data) << data.error();
     const auto art = mb::ArtCatalogue::fromData(*data, "sprites.json", error);
     ASSERT_TRUE(art) << error;
     ASSERT_TRUE(art->find("bear"));
@@ -127,7 +125,7 @@ TEST(ArtCatalogue, ABrokenEntryNamesTheFileTheSpriteAndTheField) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto data = mb::parseJson(c.json, error);
+        const auto data = mb::parseJson(c.json);
         ASSERT_TRUE(data) << c.json;
         EXPECT_FALSE(mb::ArtCatalogue::fromData(*data, "sprites.json", error)) << c.json;
         EXPECT_EQ(error, c.message);

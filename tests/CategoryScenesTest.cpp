@@ -14,9 +14,8 @@ namespace {
 class Dump {
 public:
     explicit Dump(const std::filesystem::path& file) {
-        std::string error;
-        auto data = mb::readJsonFile(file, error);
-        if (!data) throw std::runtime_error(file.string() + ": " + error);
+        auto data = mb::readJsonFile(file);
+        if (!data) throw std::runtime_error(file.string() + ": " + data.error());
         data_ = std::move(*data);
     }
     const mb::Data& object(const std::string& path) const {

@@ -16,11 +16,10 @@ namespace {
 const std::filesystem::path kClips = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets/clips";
 
 mb::ClipSource parse(const std::string& json, std::string& error) {
-    std::string parseError;
-    auto data = mb::parseJson(json, parseError);
-    EXPECT_TRUE(data) << parseError;
+    auto data = mb::parseJson(json);
+    EXPECT_TRUE(data) << data.error();
     mb::ClipSource clip;
-    error = data ? mb::parseClip(*data, clip) : parseError;
+    error = data ? mb::parseClip(*data, clip) : data.error();
     return clip;
 }
 

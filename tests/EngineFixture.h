@@ -67,9 +67,8 @@ protected:
 
     // Builds a scene from a JSON text, as if it were a scene file; fails the test on errors.
     void loadScene(const std::string& json, const std::string& name = "TestScene") {
-        std::string error;
-        auto parsed = mb::parseJson(json, error);
-        ASSERT_TRUE(parsed) << error;
+        auto parsed = mb::parseJson(json);
+        ASSERT_TRUE(parsed) << parsed.error();
         ASSERT_TRUE(engine->loadSceneData(name, *parsed, name + ".json")) << *engine->fatalError();
     }
 

@@ -114,9 +114,8 @@ TEST(FPSDisplayRun, ShowFpsStartsWithTheReadoutAndTheDumpRecordsItsLabel) {
     const ProgramRun run = runMusicBox(
         folder, "wait 3\nexpect-scene MainScene\ndump " + dump.string() + "\n", "--show-fps");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string error;
-    const auto data = mb::readJsonFile(dump, error);
-    ASSERT_TRUE(data) << error;
+    const auto data = mb::readJsonFile(dump);
+    ASSERT_TRUE(data) << data.error();
     const mb::Data* overlay = data->find("overlay");
     ASSERT_TRUE(overlay && overlay->isArray() && overlay->asArray().size() == 1)
         << mb::toJson(*data->find("overlay"));
@@ -130,7 +129,7 @@ TEST(FPSDisplayRun, ShowFpsStartsWithTheReadoutAndTheDumpRecordsItsLabel) {
     // Without the option no readout is drawn.
     const ProgramRun plain = runMusicBox(folder, "wait 1\ndump " + dump.string() + "\n");
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(mb::toJson(*mb::readJsonFile(dump, error)->find("overlay")), "[]");
+    EXPECT_EQ(mb::toJson(*mb::readJsonFile(dump)->find("overlay")), "[]");
 }
 
 }  // namespace

@@ -118,9 +118,8 @@ TEST_F(GateRunner, DumpWritesTheStoredSettingsAndWhatTheAdServiceShows) {
     loadScene(R"({"objects": []})");
     const auto file = data.path() / "dump.json";
     ASSERT_EQ(run("dump " + file.string() + "\n"), 0) << errors.str();
-    std::string error;
-    const auto dump = mb::readJsonFile(file, error);
-    ASSERT_TRUE(dump) << error;
+    const auto dump = mb::readJsonFile(file);
+    ASSERT_TRUE(dump) << dump.error();
     const mb::Data* settings = dump->find("settings");
     ASSERT_TRUE(settings && settings->isObject());
     EXPECT_EQ(settings->find("LastOpenedIndex")->asNumber(), 2);

@@ -69,9 +69,8 @@ TEST(HeadlessRunner, DumpWritesEveryObjectWithItsState) {
     const auto dump = folder.path() / "menu.json";
     const ProgramRun run = runMusicBox(folder, "wait 3\ndump " + dump.string() + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::string error;
-    const auto data = mb::parseJson(readText(dump), error);
-    ASSERT_TRUE(data) << error;
+    const auto data = mb::parseJson(readText(dump));
+    ASSERT_TRUE(data) << data.error();
     EXPECT_EQ(data->find("scene")->asString(), "MainScene");
     const mb::Data* button = nullptr;
     const mb::Data* black = nullptr;

@@ -23,9 +23,8 @@ TEST(JsonDepth, NestingUpToTheLimitReadsAndWritesBack) {
     for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"a\":", "}"}}) {
         SCOPED_TRACE(open);
         const std::string text = nested(mb::kMaxJsonDepth - 1, open, close, "[]");
-        std::string error;
-        const auto data = mb::parseJson(text, error);
-        ASSERT_TRUE(data) << error;
+        const auto data = mb::parseJson(text);
+        ASSERT_TRUE(data) << data.error();
         EXPECT_EQ(mb::toJson(*data), text);
     }
 }
@@ -54,9 +53,9 @@ TEST(JsonDepth, DeeperNestingIsAnErrorNamingThePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
-        std::string error;
-        EXPECT_FALSE(mb::parseJson(c.text, error));
-        EXPECT_EQ(error, c.error);
+        const auto data = mb::parseJson(c.text);
+        EXPECT_FALSE(data);
+        EXPECT_EQ(data.error(), c.error);
     }
 }
 

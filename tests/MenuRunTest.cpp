@@ -22,9 +22,8 @@ protected:
         return "dump " + (folder.path() / name).string() + "\n";
     }
     mb::Data readDump(const std::string& name) const {
-        std::string error;
-        auto dump = mb::readJsonFile(folder.path() / name, error);
-        EXPECT_TRUE(dump) << error;
+        auto dump = mb::readJsonFile(folder.path() / name);
+        EXPECT_TRUE(dump) << dump.error();
         return dump ? *dump : mb::Data();
     }
     static const mb::Data* objectNamed(const mb::Data& dump, const std::string& name) {
@@ -70,9 +69,8 @@ protected:
                std::to_string(result) + "}}";
     }
     static std::string storePage() {
-        std::string error;
         const auto config = mb::parseJson(
-            readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "config/musicbox.json"), error);
+            readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "config/musicbox.json"));
         return config->find("storeBaseAddress")->asString() +
                "/store/apps/details?id=" + config->find("packageId")->asString();
     }

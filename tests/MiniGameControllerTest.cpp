@@ -381,9 +381,8 @@ TEST_F(MiniGameTest, ScenesThatBreakTheBarsRulesAreRejectedWithOneClearMessage) 
         const auto at = json.find(c.from);
         ASSERT_NE(at, std::string::npos);
         json.replace(at, c.from.size(), c.to);
-        std::string error;
-        const auto parsed = mb::parseJson(json, error);
-        ASSERT_TRUE(parsed) << error;
+        const auto parsed = mb::parseJson(json);
+        ASSERT_TRUE(parsed) << parsed.error();
         EXPECT_FALSE(engine->loadSceneData("MiniGame_1", *parsed, "MiniGame_1.json"));
         ASSERT_TRUE(engine->fatalError());
         EXPECT_NE(engine->fatalError()->find(c.message), std::string::npos)

@@ -164,9 +164,8 @@ TEST(MiniGamePlay, EveryGameIsChosenInTheMenuPlayedToItsEndAndWonFromAFreshLaunc
         from = level.end;
     }
     // Back in the menu, with the mini-games panel open.
-    std::string error;
-    const auto dump = mb::parseJson(readText(folder.path() / "menu.json"), error);
-    ASSERT_TRUE(dump) << error;
+    const auto dump = mb::parseJson(readText(folder.path() / "menu.json"));
+    ASSERT_TRUE(dump) << dump.error();
     bool panelShown = false;
     for (const mb::Data& o : dump->find("objects")->asArray())
         if (o.find("path")->asString() == "Canvas/MiniGamesPanel")

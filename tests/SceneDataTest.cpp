@@ -247,9 +247,8 @@ TEST_F(SceneDataTest, BadSceneGivesOneMessageNamingWhereAndWhat) {
         SCOPED_TRACE(c.what);
         makeEngine();
         loadScene(R"({"objects": [{"name": "Before"}]})", "Good");
-        std::string error;
-        auto parsed = mb::parseJson(c.json, error);
-        ASSERT_TRUE(parsed) << error;
+        auto parsed = mb::parseJson(c.json);
+        ASSERT_TRUE(parsed) << parsed.error();
         EXPECT_FALSE(engine->loadSceneData("Bad", *parsed, "Bad.json"));
         ASSERT_TRUE(engine->fatalError());
         EXPECT_EQ(*engine->fatalError(), c.message);
@@ -281,9 +280,8 @@ TEST_F(SceneDataTest, ObjectsNestedDeeperThanTheLimitAreRefused) {
     };
     makeEngine();
     loadScene(chain(mb::SceneBuilder::kMaxObjectDepth), "Deepest");
-    std::string error;
-    const auto tooDeep = mb::parseJson(chain(mb::SceneBuilder::kMaxObjectDepth + 1), error);
-    ASSERT_TRUE(tooDeep) << error;
+    const auto tooDeep = mb::parseJson(chain(mb::SceneBuilder::kMaxObjectDepth + 1));
+    ASSERT_TRUE(tooDeep) << tooDeep.error();
     EXPECT_FALSE(engine->loadSceneData("Deep", *tooDeep, "Deep.json"));
     ASSERT_TRUE(engine->fatalError());
     std::string path = "A";
@@ -355,10 +353,10 @@ namespace {
 
 // A number too large for a double is an error of the file, not of the program.
 TEST(SceneJson, NumbersOutOfRangeAreAnErrorLikeAnyOther) {
-    std::string error;
-    EXPECT_FALSE(mb::parseJson(" 5e555555555557 ", error));
-    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
-    EXPECT_FALSE(mb::parseJson(R"({"objects":[{"name":"A","position":[1e999,0]}]})", error));
+    const auto huge = mb::parseJson(" 5e555555555557 ");
+    EXPECT_FALSE(huge);
+    EXPECT_NE(huge.error().find("number overflow"), std::string::npos) << huge.error();
+    EXPECT_FALSE(mb::parseJson(R"({"objects":[{"name":"A","position":[1e999,0]}]})"));
 }
 
 // Scene files name the values of fixed sets by their texts; dumps print the same texts.

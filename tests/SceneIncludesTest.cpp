@@ -279,13 +279,12 @@ TEST_F(SceneIncludes, ABadIncludeNamesTheIncludingAndTheIncludedFile) {
 // Scene text handed over without a folder (tools, the fuzzer) reads no file for an include.
 TEST_F(SceneIncludes, AReaderDecidesWhatAPartIs) {
     std::string error;
-    auto scene = mb::parseJson(R"({"objects": [{"include": "parts/Fade.json"}]})", error);
-    ASSERT_TRUE(scene) << error;
+    auto scene = mb::parseJson(R"({"objects": [{"include": "parts/Fade.json"}]})");
+    ASSERT_TRUE(scene) << scene.error();
     std::vector<std::string> asked;
-    const mb::PartReader none = [&](const std::string& part, std::string& why) {
+    const mb::PartReader none = [&](const std::string& part) -> mb::Result<mb::Data> {
         asked.push_back(part);
-        why = "parts are not read here";
-        return std::optional<mb::Data>();
+        return mb::Error{"parts are not read here"};
     };
     mb::SceneOrigins origins;
     EXPECT_FALSE(mb::resolveIncludes(*scene, "fuzz.json", none, origins, error));

@@ -44,10 +44,9 @@ std::string openScript(const std::string& path, std::ifstream& in) {
 bool addFrameRateReadout(Engine& engine, const std::filesystem::path& assets,
                          std::ostream& errors) {
     const auto file = assets / "scenes" / "parts" / "FPSDisplay.json";
-    std::string error;
-    const auto data = readJsonFile(file, error);
+    const auto data = readJsonFile(file);
     if (!data) {
-        errors << "musicbox: " << file.string() << ": " << error << "\n";
+        errors << "musicbox: " << file.string() << ": " << data.error() << "\n";
         return false;
     }
     return engine.loadSceneData("FPSDisplay", *data, file.string());

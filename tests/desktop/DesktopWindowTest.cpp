@@ -364,9 +364,8 @@ TEST_F(DesktopWindow, WithoutTheLockTheCloseButtonLeaves) {
 
 TEST_F(DesktopWindow, TheFrameRateReadoutIsDrawnAcrossTheTop) {
     open(true);
-    std::string error;
-    const auto part = mb::readJsonFile(kAssets / "scenes" / "parts" / "FPSDisplay.json", error);
-    ASSERT_TRUE(part) << error;
+    const auto part = mb::readJsonFile(kAssets / "scenes" / "parts" / "FPSDisplay.json");
+    ASSERT_TRUE(part) << part.error();
     ASSERT_TRUE(engine->loadSceneData("FPSDisplay", *part, "FPSDisplay.json"));
     ASSERT_TRUE(engine->start());
     frames(1);

@@ -101,7 +101,7 @@ Json toJsonValue(const Data& d, int depth) {
 
 }  // namespace
 
-std::optional<Data> parseJson(const std::string& text, std::string& error) {
+Result<Data> parseJson(const std::string& text) {
     const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
         // depth counts the lists and objects around the one that opens here.
         const bool opens =
@@ -112,27 +112,22 @@ std::optional<Data> parseJson(const std::string& text, std::string& error) {
     try {
         return fromJson(Json::parse(text, limitDepth));
     } catch (const TooDeep&) {
-        error =
-            "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + deepPlace(text);
-        return std::nullopt;
+        return Error{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " +
+                     deepPlace(text)};
     } catch (const Json::exception& e) {
         // Syntax errors and numbers out of range; the library's text reads
         // "[json.exception.parse_error.101] parse error at line 3, ...".
         std::string what = e.what();
         const auto at = what.find("] ");
-        error = at == std::string::npos ? what : what.substr(at + 2);
-        return std::nullopt;
+        return Error{at == std::string::npos ? what : what.substr(at + 2)};
     }
 }
 
-std::optional<Data> readJsonFile(const std::filesystem::path& file, std::string& error) {
+Result<Data> readJsonFile(const std::filesystem::path& file) {
     std::string why;
     const auto bytes = readRegularFile(file, why);
-    if (!bytes) {
-        error = "cannot be read" + why.substr(why.find(':'));
-        return std::nullopt;
-    }
-    return parseJson(std::string(bytes->begin(), bytes->end()), error);
+    if (!bytes) return Error{"cannot be read" + why.substr(why.find(':'))};
+    return parseJson(std::string(bytes->begin(), bytes->end()));
 }
 
 std::string toJson(const Data& data, int indent) {

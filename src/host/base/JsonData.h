@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/base/Data.h"
+#include "host/base/Result.h"
 
 namespace mb {
 
@@ -12,11 +13,11 @@ namespace mb {
 // it, and every walk over a tree stays well within the stack.
 constexpr int kMaxJsonDepth = 256;
 
-// Reads a JSON text into a Data tree; on failure returns nothing and sets error to where and what.
-std::optional<Data> parseJson(const std::string& text, std::string& error);
-// Reads a regular file only; error then tells what went wrong without the file's name
+// Reads a JSON text into a Data tree, or the error: where in the text and what.
+Result<Data> parseJson(const std::string& text);
+// Reads a regular file only; the error tells what went wrong without the file's name
 // ("cannot be read: not a regular file").
-std::optional<Data> readJsonFile(const std::filesystem::path& file, std::string& error);
+Result<Data> readJsonFile(const std::filesystem::path& file);
 // Throws std::length_error for a tree nested deeper than kMaxJsonDepth, which only code can build.
 std::string toJson(const Data& data, int indent = -1);
 

@@ -16,7 +16,14 @@ void SettingsFile::load() {
     const auto file = folder_.root() / "settings.json";
     std::string error;
     if (!entryExists(file, error)) return;
-    std::optional<Data> data = error.empty() ? readJsonFile(file, error) : std::nullopt;
+    std::optional<Data> data;
+    if (error.empty()) {
+        Result<Data> read = readJsonFile(file);
+        if (read)
+            data = std::move(*read);
+        else
+            error = read.error();
+    }
     std::map<std::string, int> values;
     if (data && data->isObject()) {
         for (const auto& [k, v] : data->asObject()) {

@@ -20,10 +20,11 @@ std::optional<std::string> AssetCatalogue::loadSceneList() {
     std::string error;
     if (!entryExists(listFile, error)) return std::nullopt;
     if (!error.empty()) return listFile.string() + ": " + error;
-    auto data = readJsonFile(listFile, error);
+    auto data = readJsonFile(listFile);
     const Data* scenes = data ? data->find("scenes") : nullptr;
     if (!scenes || !scenes->isArray())
-        return listFile.string() + ": " + (data ? "expected {\"scenes\": [names...]}" : error);
+        return listFile.string() + ": " +
+               (data ? "expected {\"scenes\": [names...]}" : data.error());
     for (const Data& s : scenes->asArray()) {
         if (!s.isString()) return listFile.string() + ": scenes: every entry must be a scene name";
         sceneList_.push_back(s.asString());

@@ -180,9 +180,8 @@ std::string loadClipCatalogue(const std::filesystem::path& folder,
     if (ec) return folder.string() + ": " + ec.message();
     std::sort(files.begin(), files.end());  // the first bad file is the same on every machine
     for (const auto& file : files) {
-        std::string error;
-        auto data = readJsonFile(file, error);
-        if (!data) return file.string() + ": " + error;
+        auto data = readJsonFile(file);
+        if (!data) return file.string() + ": " + data.error();
         ClipSource clip;
         if (auto e = parseClip(*data, clip); !e.empty()) return file.string() + ": " + e;
         out[file.stem().string()] = std::move(clip);

@@ -16,9 +16,9 @@ bool SceneFiles::build(Engine& engine, const Data& scene, const std::string& sou
 
 bool SceneFiles::buildFile(Engine& engine, const std::filesystem::path& file, SceneObjects& out,
                            std::string& error) const {
-    auto data = readJsonFile(file, error);
+    auto data = readJsonFile(file);
     if (!data) {
-        error = file.string() + ": " + error;
+        error = file.string() + ": " + data.error();
         return false;
     }
     SceneOrigins origins;

@@ -170,9 +170,8 @@ public:
             fail(link, "parts nest more than " + std::to_string(kMaxDepth) + " deep");
 
         const std::string inner = link + ": " + part;
-        std::string error;
-        std::optional<Data> file = read_(part, error);
-        if (!file) fail(inner, error);
+        Result<Data> file = read_(part);
+        if (!file) fail(inner, file.error());
         if (!file->isObject()) fail(inner, "expected an object with \"objects\"");
         for (const auto& [key, value] : file->asObject())
             if (key != "objects")
@@ -321,9 +320,8 @@ std::string SceneOrigins::locate(const std::string& where) const {
 }
 
 PartReader partsIn(std::filesystem::path scenesDir) {
-    return [dir = std::move(scenesDir)](const std::string& part, std::string& error) {
-        return readJsonFile(dir / part, error);
-    };
+    return
+        [dir = std::move(scenesDir)](const std::string& part) { return readJsonFile(dir / part); };
 }
 
 bool resolveIncludes(Data& scene, const std::string& sceneFile, const PartReader& read,

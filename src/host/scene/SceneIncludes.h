@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/base/Data.h"
+#include "host/base/Result.h"
 
 // Scene files share parts. In place of an object in "objects", "templates" or any "children"
 // list, a scene file may include a part:
@@ -44,9 +45,9 @@ private:
     std::map<std::string, Origin> byPath_;
 };
 
-// Reads a part by its path relative to the scenes folder; nothing, with the reason in `error`,
-// when it cannot be read or is not JSON.
-using PartReader = std::function<std::optional<Data>(const std::string& part, std::string& error)>;
+// Reads a part by its path relative to the scenes folder, or the reason it cannot be read or is
+// not JSON.
+using PartReader = std::function<Result<Data>(const std::string& part)>;
 
 // The parts of a scenes folder.
 PartReader partsIn(std::filesystem::path scenesDir);

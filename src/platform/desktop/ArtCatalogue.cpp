@@ -178,10 +178,9 @@ std::optional<Rgba8> parseColor(const std::string& text) {
 
 std::optional<ArtCatalogue> ArtCatalogue::load(const std::filesystem::path& file,
                                                std::string& error) {
-    std::string readError;
-    auto data = readJsonFile(file, readError);
+    auto data = readJsonFile(file);
     if (!data) {
-        error = file.string() + ": " + readError;
+        error = file.string() + ": " + data.error();
         return std::nullopt;
     }
     return fromData(*data, file.string(), error);
