@@ -14,9 +14,8 @@ std::filesystem::path scratchFolder() {
 }
 
 std::map<std::string, mb::ClipSource> clipCatalogue() {
-    std::map<std::string, mb::ClipSource> clips;
-    mb::loadClipCatalogue(kAssets / "clips", clips);
-    return clips;
+    auto clips = mb::loadClipCatalogue(kAssets / "clips");
+    return clips ? std::move(*clips) : mb::ClipSources{};
 }
 
 mb::ClipBank allClips(const std::filesystem::path& cacheDir) {

@@ -129,7 +129,7 @@ void BM_PressToSound(benchmark::State& state) {
         mb::SdlAudioOutput output;
         PressProbe probe;
         output.setListener(&probe);
-        if (!output.start(mix).empty()) {
+        if (!output.start(mix)) {
             state.SkipWithError("no sound output");
             return;
         }

@@ -90,22 +90,25 @@ TEST(ClipCatalogue, AFolderGivesOneClipPerFileAndNamesTheFirstBadFile) {
     folder.write("tick.json",
                  R"({"what": "a tick", "score": {"program": 115, "tempo": 120, "notes": "C5"}})");
     folder.write("notes.txt", "not a clip");
-    std::map<std::string, mb::ClipSource> clips;
-    EXPECT_EQ(mb::loadClipCatalogue(folder.path(), clips), "");
-    ASSERT_EQ(clips.size(), 1u);
-    EXPECT_DOUBLE_EQ(clips.at("tick").seconds(), 0.5);
+    const auto clips = mb::loadClipCatalogue(folder.path());
+    ASSERT_TRUE(clips) << clips.error();
+    ASSERT_EQ(clips->size(), 1u);
+    EXPECT_DOUBLE_EQ(clips->at("tick").seconds(), 0.5);
 
-    EXPECT_EQ(mb::loadClipCatalogue(folder.path() / "none", clips), "") << "no folder, no clips";
+    const auto none = mb::loadClipCatalogue(folder.path() / "none");
+    EXPECT_TRUE(none && none->empty()) << "no folder, no clips";
     const auto bad = folder.write("boom.json", R"({"what": "a boom"})");
-    EXPECT_EQ(mb::loadClipCatalogue(folder.path(), clips),
-              bad.string() + ": expected either a \"score\" or a \"recording\"");
+    const auto broken = mb::loadClipCatalogue(folder.path());
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(broken.error(), bad.string() + ": expected either a \"score\" or a \"recording\"");
 }
 
 // The length kept for a recording is that of the file the package installs, and the package's
 // copyright file names the licence kept beside it.
 TEST(ClipCatalogue, EveryRecordingMatchesItsFileAndItsPackageLicence) {
-    std::map<std::string, mb::ClipSource> clips;
-    ASSERT_EQ(mb::loadClipCatalogue(kClips, clips), "");
+    const auto loaded = mb::loadClipCatalogue(kClips);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const mb::ClipSources& clips = *loaded;
     int recordings = 0;
     for (const auto& [name, clip] : clips) {
         const auto* rec = std::get_if<mb::Recording>(&clip.source);
@@ -129,8 +132,9 @@ TEST(ClipCatalogue, EveryRecordingMatchesItsFileAndItsPackageLicence) {
 }
 
 TEST(ClipCatalogue, ThePiecesAndLullabiesLastAsTheirScoresSay) {
-    std::map<std::string, mb::ClipSource> clips;
-    ASSERT_EQ(mb::loadClipCatalogue(kClips, clips), "");
+    const auto loaded = mb::loadClipCatalogue(kClips);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const mb::ClipSources& clips = *loaded;
     // Bars times beats per bar (plus any pickup), at the tempo of each piece.
     const std::pair<const char*, double> cases[] = {
         {"piano_ode_to_joy", 16 * 4 * 60.0 / 120},

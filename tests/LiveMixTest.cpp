@@ -71,7 +71,8 @@ TEST(SdlAudioOutput, OpensWithABufferOfAtMostTenMilliseconds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     mb::LiveMix mix([](const std::string&) { return nullptr; });
     mb::SdlAudioOutput out;
-    ASSERT_EQ(out.start(mix), "");
+    const mb::Status started = out.start(mix);
+    ASSERT_TRUE(started) << started.error();
     EXPECT_TRUE(out.playing());
     EXPECT_GT(out.bufferSeconds(), 0);
     EXPECT_LE(out.bufferSeconds(), 0.010);

@@ -30,13 +30,13 @@ protected:
         loadScene(R"({"objects": [)" + channels + "]}");
         recorder.emplace(
             [this](const std::string& name) { return name == "ramp" ? &ramp : nullptr; });
-        ASSERT_EQ(recorder->open(data.path() / "mix.wav"), "");
+        ASSERT_TRUE(recorder->open(data.path() / "mix.wav"));
         engine->addFrameBoundaryHook([this](double) { recorder->afterFrame(*engine); });
     }
 
     // The left side of the whole mix.
     std::vector<float> finish() {
-        EXPECT_EQ(recorder->finish(), "");
+        EXPECT_TRUE(recorder->finish());
         mb::ClipAudio mix;
         EXPECT_EQ(mb::readWav(data.path() / "mix.wav", mix), "");
         std::vector<float> left;
@@ -141,8 +141,9 @@ TEST_F(SoundFeedTest, TheVolumeCapComesFromTheStoredSettings) {
 // Every clip of the assets has its sound, exactly as long as the host plays the clip.
 TEST_F(SoundFeedTest, EveryClipOfTheAssetsSoundsForTheLengthTheHostGivesIt) {
     makeEngine();
-    std::map<std::string, mb::ClipSource> catalogue;
-    ASSERT_EQ(mb::loadClipCatalogue(engine->assetsDir() / "clips", catalogue), "");
+    const auto loaded = mb::loadClipCatalogue(engine->assetsDir() / "clips");
+    ASSERT_TRUE(loaded) << loaded.error();
+    const mb::ClipSources& catalogue = *loaded;
     mb::ClipBankOptions options;
     options.cacheDir = MUSICBOX_TEST_CACHE;
     std::vector<std::string> messages;

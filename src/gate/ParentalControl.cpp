@@ -66,19 +66,20 @@ void ParentalControl::configure(const BuildConfig& config) {
 
 ParentalControl::ParentalControl() : googlePlayPath(storeBaseAddress + kStorePagePath) {}
 
-std::string ParentalControl::validate() const {
+Status ParentalControl::validate() const {
     if (answerBtnSprites.size() < 2)
-        return "answerBtnSprites: needs the plain look and the look of a correct answer";
-    if (starSprites.size() < 2) return "starSprites: needs an empty and a filled star";
+        return Error{"answerBtnSprites: needs the plain look and the look of a correct answer"};
+    if (starSprites.size() < 2) return Error{"starSprites: needs an empty and a filled star"};
     if (!questionTxt || !rateUsBtn || !mainPanel || !rateUsPanel)
-        return "questionTxt, rateUsBtn, mainPanel and rateUsPanel are needed";
-    if (answersTxts.empty()) return "answersTxts: needs at least one answer";
+        return Error{"questionTxt, rateUsBtn, mainPanel and rateUsPanel are needed"};
+    if (answersTxts.empty()) return Error{"answersTxts: needs at least one answer"};
     for (std::size_t i = 0; i < answersTxts.size(); ++i)
         if (!answersTxts[i] || !buttonImageOf(*answersTxts[i].get()))
-            return "answersTxts: [" + std::to_string(i) +
-                   "]: every answer text needs a parent button with a UiImage";
+            return Error{"answersTxts: [" + std::to_string(i) +
+                         "]: every answer text needs a parent button with a UiImage"};
     for (std::size_t i = 0; i < starImgs.size(); ++i)
-        if (!starImgs[i]) return "starImgs: [" + std::to_string(i) + "]: a star image is needed";
+        if (!starImgs[i])
+            return Error{"starImgs: [" + std::to_string(i) + "]: a star image is needed"};
     return {};
 }
 

@@ -53,7 +53,7 @@ public:
 
     void onEnable() override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     // From the build configuration: where store pages live, and the app's own page there.

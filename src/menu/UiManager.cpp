@@ -52,24 +52,26 @@ void UiManager::describe(ClassBuilder<UiManager>& c) {
         .op("OnChooseMiniGame", &UiManager::OnChooseMiniGame);
 }
 
-std::string UiManager::validate() const {
+Status UiManager::validate() const {
     Transform* parent = spritedMenuParent.get();
-    if (!parent) return "spritedMenuParent: the parent of the slots is needed";
-    if (!CategoriesObj) return "CategoriesObj: the drag layer is needed";
+    if (!parent) return Error{"spritedMenuParent: the parent of the slots is needed"};
+    if (!CategoriesObj) return Error{"CategoriesObj: the drag layer is needed"};
     const std::size_t slots = categoriesTransforms.size();
     if (slots != settings::kCategoryCount)
-        return "categoriesTransforms: expected the " + std::to_string(settings::kCategoryCount) +
-               " slots in stored-index order, got " + std::to_string(slots);
+        return Error{"categoriesTransforms: expected the " +
+                     std::to_string(settings::kCategoryCount) +
+                     " slots in stored-index order, got " + std::to_string(slots)};
     for (std::size_t i = 0; i < slots; ++i) {
         const Transform* slot = categoriesTransforms[i].get();
         if (!slot || slot->parent() != parent)
-            return "categoriesTransforms: [" + std::to_string(i) +
-                   "]: every slot must be a child of spritedMenuParent";
+            return Error{"categoriesTransforms: [" + std::to_string(i) +
+                         "]: every slot must be a child of spritedMenuParent"};
     }
     if (static_cast<std::size_t>(parent->childCount()) != slots)
-        return "spritedMenuParent: its children must be exactly the slots of categoriesTransforms";
+        return Error{
+            "spritedMenuParent: its children must be exactly the slots of categoriesTransforms"};
     if (category_x_Values.size() != slots || onScroll_category_x_Values.size() != slots)
-        return "category_x_Values and onScroll_category_x_Values need one entry per slot";
+        return Error{"category_x_Values and onScroll_category_x_Values need one entry per slot"};
     return {};
 }
 

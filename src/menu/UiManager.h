@@ -53,7 +53,7 @@ public:
     void start() override;
     void update() override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     void OpenMiniGamesPanel();

@@ -40,9 +40,9 @@ void DragableObject::describe(ClassBuilder<DragableObject>& c) {
         .op("ShipBolos", &DragableObject::ShipBolos);
 }
 
-std::string DragableObject::validate() const {
+Status DragableObject::validate() const {
     if (!(jumpTimeSpeed >= 0) || !std::isfinite(jumpTimeSpeed))
-        return "jumpTimeSpeed: must be 0 or more seconds";
+        return Error{"jumpTimeSpeed: must be 0 or more seconds"};
     return {};
 }
 

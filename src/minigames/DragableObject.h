@@ -41,7 +41,7 @@ public:
     void onTriggerEnter(HitBox& other) override;
     void start() override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     // The hero's state machine of the current mini-game, if it has one.

@@ -19,10 +19,10 @@ void Item::describe(ClassBuilder<Item>& c) {
         .op("Collect", &Item::Collect);
 }
 
-std::string Item::validate() const {
-    if (!std::isfinite(speed)) return "speed: must be a number of units per second";
+Status Item::validate() const {
+    if (!std::isfinite(speed)) return Error{"speed: must be a number of units per second"};
     if (!(forCollectNeeds > 0) || !std::isfinite(forCollectNeeds))
-        return "forCollectNeeds: must be a number of collections above 0";
+        return Error{"forCollectNeeds: must be a number of collections above 0"};
     return {};
 }
 

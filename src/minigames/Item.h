@@ -37,7 +37,7 @@ public:
 
     void update() override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     void playCollectSound(int miniGameIndex);

@@ -26,22 +26,23 @@ void MiniGamesManager::describe(ClassBuilder<MiniGamesManager>& c) {
         .op("OnJumpGiraff", &MiniGamesManager::OnJumpGiraff);
 }
 
-std::string MiniGamesManager::validate() const {
-    if (!(waitSecondsToFinish >= 0)) return "waitSecondsToFinish: must be 0 or more seconds";
-    if (!(spawnDelay >= 0)) return "spawnDelay: must be 0 or more seconds";
+Status MiniGamesManager::validate() const {
+    if (!(waitSecondsToFinish >= 0)) return Error{"waitSecondsToFinish: must be 0 or more seconds"};
+    if (!(spawnDelay >= 0)) return Error{"spawnDelay: must be 0 or more seconds"};
     for (std::size_t k = 0; k < itemsUi.size(); ++k)
-        if (!itemsUi[k]) return "itemsUi: [" + std::to_string(k) + "] is empty";
+        if (!itemsUi[k]) return Error{"itemsUi: [" + std::to_string(k) + "] is empty"};
     // A caught item finds its slot by the number in its sprite's name.
     for (std::size_t i = 0; i < itemSprites.size(); ++i) {
         const std::string& name = itemSprites[i].name;
         const std::optional<int> slot = secondPieceNumber(name);
         const std::string where = "itemSprites: [" + std::to_string(i) + "] \"" + name + "\": ";
         if (!slot || *slot < 0 || static_cast<std::size_t>(*slot) >= itemsUi.size())
-            return where + "the second \"_\"-separated piece must be a slot number from 0 to " +
-                   std::to_string(static_cast<int>(itemsUi.size()) - 1);
+            return Error{where +
+                         "the second \"_\"-separated piece must be a slot number from 0 to " +
+                         std::to_string(static_cast<int>(itemsUi.size()) - 1)};
         if (i < itemsUi.size() && static_cast<std::size_t>(*slot) != i)
-            return where + "the sprite of slot " + std::to_string(i) + " must carry the number " +
-                   std::to_string(i);
+            return Error{where + "the sprite of slot " + std::to_string(i) +
+                         " must carry the number " + std::to_string(i)};
     }
     return {};
 }

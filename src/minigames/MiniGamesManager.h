@@ -56,7 +56,7 @@ public:
     void start() override;
     void onApplicationQuit() override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     void SpawnItems();

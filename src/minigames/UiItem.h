@@ -26,8 +26,9 @@ public:
     Ref<UiImage> grayImg;
     Ref<GameObject> collectedIcon;
 
-    std::string validate() const override {
-        return fillImgs.size() < 2 ? "fillImgs: a slot needs at least two fill images" : "";
+    Status validate() const override {
+        if (fillImgs.size() < 2) return Error{"fillImgs: a slot needs at least two fill images"};
+        return {};
     }
 };
 

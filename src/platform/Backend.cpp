@@ -2,14 +2,13 @@
 
 namespace mb {
 
-std::optional<std::map<std::string, ClipSource>> RunRequest::clipCatalogue(
-    std::ostream& errors) const {
-    std::map<std::string, ClipSource> catalogue;
-    if (std::string e = loadClipCatalogue(clipsDir, catalogue); !e.empty()) {
-        errors << "musicbox: " << e << "\n";
+std::optional<ClipSources> RunRequest::clipCatalogue(std::ostream& errors) const {
+    Result<ClipSources> catalogue = loadClipCatalogue(clipsDir);
+    if (!catalogue) {
+        errors << "musicbox: " << catalogue.error() << "\n";
         return std::nullopt;
     }
-    return catalogue;
+    return std::move(*catalogue);
 }
 
 ScriptRunner RunRequest::scriptRunner(std::ostream& errors) const {

@@ -43,7 +43,7 @@ struct RunRequest {
     ClipBankOptions sound;           // the soundfont and the cache folder
 
     // The clips the assets describe, or nothing after saying on `errors` what is wrong.
-    std::optional<std::map<std::string, ClipSource>> clipCatalogue(std::ostream& errors) const;
+    std::optional<ClipSources> clipCatalogue(std::ostream& errors) const;
     // A script runner on the engine that knows the game's lines too.
     ScriptRunner scriptRunner(std::ostream& errors) const;
 };

@@ -524,10 +524,10 @@ TEST(DesktopRun, OnAFirstStartATapSoundsThoughTheClipsAreStillBeingMade) {
     const auto cache = folder.path() / "cache";
     expectTheDogBarksAfterTheTapOnly(
         tapOnTheDog(folder, "0.6", "XDG_CACHE_HOME='" + cache.string() + "'"), 0.3);
-    std::map<std::string, mb::ClipSource> catalogue;
-    ASSERT_EQ(mb::loadClipCatalogue(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets" / "clips",
-                                    catalogue),
-              "");
+    const auto loaded =
+        mb::loadClipCatalogue(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets" / "clips");
+    ASSERT_TRUE(loaded) << loaded.error();
+    const mb::ClipSources& catalogue = *loaded;
     std::size_t kept = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(cache))
         kept += e.path().extension() == ".wav";

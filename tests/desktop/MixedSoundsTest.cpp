@@ -25,8 +25,9 @@ float loudest(mb::LiveMix& mix, std::size_t frames) {
 }
 
 TEST(MixedSounds, TheGoodbyeTuneSoundsForAsLongAsTheAppWaits) {
-    std::map<std::string, mb::ClipSource> catalogue;
-    ASSERT_EQ(mb::loadClipCatalogue(kAssets / "clips", catalogue), "");
+    const auto loaded = mb::loadClipCatalogue(kAssets / "clips");
+    ASSERT_TRUE(loaded) << loaded.error();
+    const mb::ClipSources& catalogue = *loaded;
     ASSERT_EQ(catalogue.count(mb::MixedSounds::kLeaveTune), 1u);
     const std::map<std::string, mb::ClipSource> tuneOnly = {
         {mb::MixedSounds::kLeaveTune, catalogue.at(mb::MixedSounds::kLeaveTune)}};

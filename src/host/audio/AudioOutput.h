@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "host/base/Result.h"
 
 namespace mb {
 
@@ -11,8 +11,8 @@ class LiveMix;
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // Starts asking the mix for sound; returns an error text, or "" once sound plays.
-    virtual std::string start(LiveMix& mix) = 0;
+    // Starts asking the mix for sound, or says why no sound plays.
+    virtual Status start(LiveMix& mix) = 0;
     virtual void stop() = 0;
     // Seconds of sound the device asks for at a time: the delay the output adds.
     virtual double bufferSeconds() const = 0;

@@ -13,10 +13,11 @@ MixRecorder::MixRecorder(const ClipBank& clips)
 
 MixRecorder::MixRecorder(ChannelFeed::ClipLookup clips) : feed_(std::move(clips)) {}
 
-std::string MixRecorder::open(const std::filesystem::path& file) {
+Status MixRecorder::open(const std::filesystem::path& file) {
     written_ = 0;
     error_.clear();
-    return out_.open(file);
+    if (std::string e = out_.open(file); !e.empty()) return Error{std::move(e)};
+    return {};
 }
 
 void MixRecorder::mix(std::size_t frames) {
@@ -34,12 +35,14 @@ void MixRecorder::afterFrame(Engine& engine) {
     mix(due > written_ ? due - written_ : 0);
 }
 
-std::string MixRecorder::finish() {
-    if (!out_.isOpen()) return error_;
-    feed_.stopAll(commands_);
-    mix(kFadeFrames);
-    if (std::string closed = out_.close(); error_.empty()) error_ = closed;
-    return error_;
+Status MixRecorder::finish() {
+    if (out_.isOpen()) {
+        feed_.stopAll(commands_);
+        mix(kFadeFrames);
+        if (std::string closed = out_.close(); error_.empty()) error_ = closed;
+    }
+    if (!error_.empty()) return Error{error_};
+    return {};
 }
 
 }  // namespace mb

@@ -8,6 +8,7 @@
 #include "host/audio/ClipBank.h"
 #include "host/audio/Mixer.h"
 #include "host/audio/WavFile.h"
+#include "host/base/Result.h"
 
 namespace mb {
 
@@ -21,12 +22,12 @@ public:
     explicit MixRecorder(const ClipBank& clips);
     explicit MixRecorder(ChannelFeed::ClipLookup clips);
 
-    // Creates the file; returns an error text naming it, or "".
-    std::string open(const std::filesystem::path& file);
+    // Creates the file, or says why not, naming it.
+    Status open(const std::filesystem::path& file);
     // Mixes up to the engine's real time after this frame.
     void afterFrame(Engine& engine);
-    // Fades out whatever still sounds and finishes the file; returns an error text, or "".
-    std::string finish();
+    // Fades out whatever still sounds and finishes the file, or says what went wrong in writing.
+    Status finish();
 
     std::size_t framesWritten() const { return written_; }
     const Mixer& mixer() const { return mixer_; }

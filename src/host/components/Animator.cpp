@@ -152,12 +152,13 @@ void Animator::dumpState(Data& state) const {
     state.set("triggers", triggers);
 }
 
-std::string Animator::validate() const {
-    if (!entry.empty() && !findState(entry)) return "entry: no state named \"" + entry + "\"";
+Status Animator::validate() const {
+    if (!entry.empty() && !findState(entry))
+        return Error{"entry: no state named \"" + entry + "\""};
     for (const AnimTransition& t : transitions) {
         if (t.from != "*" && !findState(t.from))
-            return "transitions: no state named \"" + t.from + "\"";
-        if (!findState(t.to)) return "transitions: no state named \"" + t.to + "\"";
+            return Error{"transitions: no state named \"" + t.from + "\""};
+        if (!findState(t.to)) return Error{"transitions: no state named \"" + t.to + "\""};
     }
     for (const AnimState& s : states) {
         for (const AnimEvent& e : s.events) {
@@ -167,8 +168,8 @@ std::string Animator::validate() const {
                 found = found || (op && op->arg == ArgKind::None);
             }
             if (!found)
-                return "states: " + s.name + ": event \"" + e.op +
-                       "\" names no operation of a component on this object";
+                return Error{"states: " + s.name + ": event \"" + e.op +
+                             "\" names no operation of a component on this object"};
         }
     }
     return {};

@@ -116,7 +116,7 @@ public:
     void onEnable() override;
     void animate(const GameTime& time) override;
     void dumpState(Data& state) const override;
-    std::string validate() const override;
+    Status validate() const override;
 
 private:
     float value(const std::string& name) const;

@@ -19,8 +19,9 @@ public:
 
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
-    std::string validate() const override {
-        return fillAmount_ < 0 || fillAmount_ > 1 ? "fillAmount: must be within 0 and 1" : "";
+    Status validate() const override {
+        if (fillAmount_ < 0 || fillAmount_ > 1) return Error{"fillAmount: must be within 0 and 1"};
+        return {};
     }
 
 private:

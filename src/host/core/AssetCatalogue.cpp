@@ -38,9 +38,9 @@ std::optional<std::string> AssetCatalogue::loadSceneList() {
 }
 
 std::optional<std::string> AssetCatalogue::loadClips() {
-    std::map<std::string, ClipSource> clips;
-    if (std::string e = loadClipCatalogue(assetsDir_ / "clips", clips); !e.empty()) return e;
-    for (const auto& [name, clip] : clips) clips_[name] = clip.seconds();
+    const Result<ClipSources> clips = loadClipCatalogue(assetsDir_ / "clips");
+    if (!clips) return clips.error();
+    for (const auto& [name, clip] : *clips) clips_[name] = clip.seconds();
     return std::nullopt;
 }
 

@@ -168,25 +168,25 @@ std::string parseClip(const Data& d, ClipSource& out) {
     return {};
 }
 
-std::string loadClipCatalogue(const std::filesystem::path& folder,
-                              std::map<std::string, ClipSource>& out) {
+Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder) {
+    ClipSources out;
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return {};
+    if (!std::filesystem::is_directory(folder, ec)) return out;
     std::vector<std::filesystem::path> files;
     // Stepping with the error-code form: a failure mid-way is a message, not an exception.
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec))
         if (it->path().extension() == ".json") files.push_back(it->path());
-    if (ec) return folder.string() + ": " + ec.message();
+    if (ec) return Error{folder.string() + ": " + ec.message()};
     std::sort(files.begin(), files.end());  // the first bad file is the same on every machine
     for (const auto& file : files) {
         auto data = readJsonFile(file);
-        if (!data) return file.string() + ": " + data.error();
+        if (!data) return Error{file.string() + ": " + data.error()};
         ClipSource clip;
-        if (auto e = parseClip(*data, clip); !e.empty()) return file.string() + ": " + e;
+        if (auto e = parseClip(*data, clip); !e.empty()) return Error{file.string() + ": " + e};
         out[file.stem().string()] = std::move(clip);
     }
-    return {};
+    return out;
 }
 
 }  // namespace mb

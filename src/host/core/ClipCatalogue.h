@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/base/Data.h"
+#include "host/base/Result.h"
 
 // The sound clips of the assets, one file per clip in assets/clips/ (the file name is the clip's
 // name), each described by what it is:
@@ -54,9 +55,11 @@ struct ClipSource {
 std::string parseClip(const Data& description, ClipSource& out);
 // Parses the notes of a score; returns an error text or "".
 std::string parseNotes(const std::string& text, double beatsPerBar, std::vector<ScoreNote>& out);
-// Reads every *.json file of the folder. A missing folder holds no clips. Returns an error text
-// naming the file and what is wrong, or "".
-std::string loadClipCatalogue(const std::filesystem::path& folder,
-                              std::map<std::string, ClipSource>& out);
+// Every clip by its name.
+using ClipSources = std::map<std::string, ClipSource>;
+
+// Reads every *.json file of the folder, or the error naming the file and what is wrong. A
+// missing folder holds no clips.
+Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder);
 
 }  // namespace mb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/base/Data.h"
+#include "host/base/Result.h"
 #include "host/core/GameObject.h"
 #include "host/core/Math.h"
 #include "host/core/Ref.h"
@@ -84,8 +85,8 @@ public:
 
     // Engine state beyond the configured fields, for dumps.
     virtual void dumpState(Data& /*state*/) const {}
-    // Consistency check once the scene is loaded; an empty text when all is well.
-    virtual std::string validate() const { return {}; }
+    // Consistency check once the scene is loaded: the first problem, naming the field.
+    virtual Status validate() const { return {}; }
 
     // Timed sequences: started now and run up to the first wait; they die with the component and
     // stop for good when its object is hidden. A stopped sequence runs on up to its next wait and

@@ -155,8 +155,8 @@ bool SceneBuilder::build(const Data& scene, std::string& error) {
             }
         }
         for (const PendingComponent& p : pending_) {
-            const std::string problem = p.component->validate();
-            if (!problem.empty()) failAt(p.objectPath + ": " + p.component->className(), problem);
+            if (const Status valid = p.component->validate(); !valid)
+                failAt(p.objectPath + ": " + p.component->className(), valid.error());
         }
     } catch (const DataError& e) {
         error = e.what();

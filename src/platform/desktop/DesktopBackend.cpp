@@ -46,8 +46,8 @@ int DesktopBackend::run(RunRequest& request) {
     const auto findClip = [&clips](const std::string& name) { return clips.find(name); };
     LiveMix mix(findClip);
     SdlAudioOutput output;
-    if (std::string e = output.start(mix); !e.empty())
-        errors_ << "musicbox: " << e << "; playing on silently\n";
+    if (const Status started = output.start(mix); !started)
+        errors_ << "musicbox: " << started.error() << "; playing on silently\n";
     engine.addFrameBoundaryHook([&](double) { mix.afterFrame(engine); });
     // The clips play from their cache files, mapped in: twice a second the pages read so far
     // are given back, so that memory holds the last half second of what sounds, not every clip.

@@ -19,11 +19,11 @@ void SdlAudioOutput::fill(void* self, std::uint8_t* stream, int bytes) {
     if (out->listener_) out->listener_->heard(samples, frames);
 }
 
-std::string SdlAudioOutput::start(LiveMix& mix) {
+Status SdlAudioOutput::start(LiveMix& mix) {
     stop();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return std::string("no sound: ") + SDL_GetError();
+            return Error{std::string("no sound: ") + SDL_GetError()};
         startedAudio_ = true;
     }
     SDL_AudioSpec want{};
@@ -38,7 +38,7 @@ std::string SdlAudioOutput::start(LiveMix& mix) {
     mix_ = &mix;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        std::string error = std::string("no sound: ") + SDL_GetError();
+        Error error{std::string("no sound: ") + SDL_GetError()};
         stop();
         return error;
     }

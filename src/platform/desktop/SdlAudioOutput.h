@@ -28,7 +28,7 @@ public:
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    std::string start(LiveMix& mix) override;
+    Status start(LiveMix& mix) override;
     void stop() override;
     double bufferSeconds() const override;
     bool playing() const { return device_ != 0; }

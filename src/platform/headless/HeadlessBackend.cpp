@@ -24,8 +24,8 @@ int HeadlessBackend::run(RunRequest& request) {
         clips = ClipBank::load(*catalogue, request.sound,
                                [&engine](const std::string& m) { engine.diagnostics().write(m); });
         recorder.emplace(*clips);
-        if (std::string e = recorder->open(options_.renderAudio); !e.empty()) {
-            errors_ << "musicbox: --render-audio: " << e << "\n";
+        if (const Status opened = recorder->open(options_.renderAudio); !opened) {
+            errors_ << "musicbox: --render-audio: " << opened.error() << "\n";
             return 2;
         }
         engine.addFrameBoundaryHook([&](double) { recorder->afterFrame(engine); });
@@ -34,8 +34,8 @@ int HeadlessBackend::run(RunRequest& request) {
     engine.start(request.scene);
     const int code = request.script ? runner.run(*request.script, request.scriptName) : 0;
     if (recorder) {
-        if (std::string e = recorder->finish(); !e.empty()) {
-            errors_ << "musicbox: --render-audio: " << e << "\n";
+        if (const Status finished = recorder->finish(); !finished) {
+            errors_ << "musicbox: --render-audio: " << finished.error() << "\n";
             return code == 0 ? 1 : code;
         }
     }
