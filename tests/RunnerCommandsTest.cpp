@@ -119,7 +119,7 @@ TEST_F(RunnerCommands, ExtraCommandsAndTheirErrors) {
     runner.addCommand(
         {"greet NAME", "greets NAME", [&](mb::ScriptRunner&, const std::vector<std::string>& args) {
              calls.push_back(args[0]);
-             return "";
+             return mb::Status{};
          }});
     EXPECT_EQ(runner.run(script, "s"), 1);
     EXPECT_EQ(calls, std::vector<std::string>{"world"});

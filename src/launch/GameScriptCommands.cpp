@@ -60,12 +60,12 @@ std::string findAnswer(const Engine& engine, bool correct, std::string& button) 
            "the sum " + std::to_string(*sum);
 }
 
-std::string answer(ScriptRunner& runner, const Args& args) {
-    if (args[0] != "correct" && args[0] != "wrong") return "usage: answer correct|wrong";
+Status answer(ScriptRunner& runner, const Args& args) {
+    if (args[0] != "correct" && args[0] != "wrong") return Error{"usage: answer correct|wrong"};
     std::string button;
     if (auto e = findAnswer(runner.engine(), args[0] == "correct", button); !e.empty())
-        return "answer: " + e;
-    return runner.pressObject("answer", {button});
+        return Error{"answer: " + e};
+    return runner.press("answer", {button});
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ std::string ScriptRunner::pointer(const std::string& command, const Args& args) 
     return frameStep(false, at);
 }
 
+Status ScriptRunner::press(const std::string& command, const Args& args) {
+    std::string error = pressObject(command, args);
+    if (error.empty()) return {};
+    return Error{std::move(error)};
+}
+
 std::string ScriptRunner::pressObject(const std::string& command, const Args& args) {
     long long held = 0;
     if (command == "hold")

@@ -84,7 +84,13 @@ std::string RunnerCommand::name() const {
 
 const std::vector<RunnerCommand>& ScriptRunner::builtInCommands() {
     using R = ScriptRunner;
-    static const std::vector<RunnerCommand> commands = {
+    // The runner's own lines tell what went wrong as a text, "" when the line did its work.
+    struct Line {
+        std::string usage;
+        std::string description;
+        std::function<std::string(R&, const Args&)> run;
+    };
+    static const std::vector<Line> lines = {
         {"wait SECONDS", "advance that many real seconds (whole frames, at most a day)", &R::wait},
         {"frames COUNT", "advance that many frames (at most a day's worth)", &R::frames},
         {"press X Y", "put the pointer down at screen pixel (X, Y), from the bottom left",
@@ -141,6 +147,16 @@ const std::vector<RunnerCommand>& ScriptRunner::builtInCommands() {
              return "";
          }},
     };
+    static const std::vector<RunnerCommand> commands = [] {
+        std::vector<RunnerCommand> out;
+        for (const Line& l : lines)
+            out.push_back({l.usage, l.description, [run = l.run](R& r, const Args& a) -> Status {
+                               std::string error = run(r, a);
+                               if (error.empty()) return {};
+                               return Error{std::move(error)};
+                           }});
+        return out;
+    }();
     return commands;
 }
 
@@ -201,7 +217,8 @@ std::string ScriptRunner::execute(const std::vector<std::string>& words) {
     const Args args(words.begin() + 1, words.end());
     const Arity arity = arityOf(command.usage);
     if (args.size() < arity.min || args.size() > arity.max) return "usage: " + command.usage;
-    return command.run(*this, args);
+    const Status done = command.run(*this, args);
+    return done ? "" : done.error();
 }
 
 // --- the script -------------------------------------------------------------------------------

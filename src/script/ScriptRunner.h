@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/Result.h"
 #include "host/core/Engine.h"
 
 namespace mb {
@@ -24,8 +25,8 @@ Data dumpOverlay(const Overlay& overlay);
 struct RunnerCommand {
     std::string usage;
     std::string description;
-    // Gets the words after the command; returns an error text, or "".
-    std::function<std::string(ScriptRunner&, const std::vector<std::string>& args)> run;
+    // Gets the words after the command; fails with what is wrong with the line.
+    std::function<Status(ScriptRunner&, const std::vector<std::string>& args)> run;
 
     std::string name() const;
 };
@@ -61,7 +62,7 @@ public:
     bool advance(long long frames);
     // Presses the shown object named by the first word at its centre: `click NAME` and
     // `hold NAME SECONDS`, which `command` names in messages.
-    std::string pressObject(const std::string& command, const std::vector<std::string>& args);
+    Status press(const std::string& command, const std::vector<std::string>& args);
     // Called after every frame the script runs (a window draws it); returning false ends the
     // script there as `quit` would.
     void setFrameHook(std::function<bool()> hook) { frameHook_ = std::move(hook); }
@@ -80,6 +81,7 @@ private:
     std::string framesFor(const std::string& command, const std::string& seconds,
                           long long& frames) const;
 
+    std::string pressObject(const std::string& command, const std::vector<std::string>& args);
     std::string wait(const std::vector<std::string>& args);
     std::string frames(const std::vector<std::string>& args);
     std::string pointer(const std::string& command, const std::vector<std::string>& args);
