@@ -30,7 +30,7 @@ class DateTime;
 class EngineParts;
 class GameObject;
 class Overlay;
-class SceneLoad;
+struct SceneLoad;
 class SceneOrigins;
 class Transform;
 class UrlOpener;
