@@ -24,6 +24,7 @@
 #include "host/core/Engine.h"
 #include "launch/GameComponents.h"
 #include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/Painter.h"
 
 namespace {

@@ -3,6 +3,10 @@
 #include <optional>
 #include <set>
 
+// Not used here: DesktopBackend.h still takes DesktopSounds from this header; once it includes
+// DesktopSounds.h itself, this include goes.
+#include "platform/desktop/DesktopSounds.h"
+
 namespace mb {
 
 // Keeps a toddler who mashes the keyboard inside the app. While engaged, the window's close
@@ -35,21 +39,6 @@ private:
     int escapeKey_;
     std::set<int> down_;
     std::optional<double> aloneSince_;
-};
-
-// The sounds the desktop plays for its own moments. The sound output fills this in; until then
-// the app is silent.
-class DesktopSounds {
-public:
-    virtual ~DesktopSounds() = default;
-    // Starts the short tune that tells a grown-up the app is leaving; returns its length in
-    // seconds, which the app waits before it closes.
-    virtual double playLeaveTune() = 0;
-};
-
-class SilentSounds : public DesktopSounds {
-public:
-    double playLeaveTune() override { return 0; }
 };
 
 }  // namespace mb
