@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,9 +8,11 @@
 #include "TempFolder.h"
 #include "host/base/Log.h"
 #include "platform/desktop/ChildLock.h"
+#include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Motion.h"
+#include "platform/desktop/TextPainter.h"
 
 namespace {
 
@@ -129,6 +132,27 @@ TEST(DesktopUrlOpener, HandsTheAddressAsOneArgumentWithoutAShell) {
                                  (folder.path() / "no-such-opener").string());
     EXPECT_FALSE(missing.open("https://store.example/x"));
     EXPECT_NE(diagnostics.lines().back().find("open-url: cannot start"), std::string::npos);
+}
+
+// The fonts the setup installs (fonts-comic-neue, fonts-dejavu-core, fonts-noto-color-emoji).
+TEST(Fonts, FontconfigFindsTheInstalledFontsByFamilyAndWeight) {
+    EXPECT_EQ(mb::findTextFont().filename(), "ComicNeue-Bold.otf");
+    EXPECT_EQ(mb::findEmojiFont().filename(), "NotoColorEmoji.ttf");
+    EXPECT_EQ(mb::findFont({"DejaVu Sans:bold"}).filename(), "DejaVuSans-Bold.ttf");
+    EXPECT_TRUE(std::filesystem::exists(mb::findTextFont()));
+}
+
+TEST(Fonts, AFontThatIsNotInstalledIsMissingNotReplaced) {
+    // Fontconfig answers these with its nearest substitute (DejaVu Sans Bold, Noto Color Emoji's
+    // regular face); the lookup reports them as missing.
+    EXPECT_EQ(mb::findFont({"No Such Family Anywhere:bold"}), std::filesystem::path());
+    EXPECT_EQ(mb::findFont({"Noto Color Emoji:bold"}), std::filesystem::path());
+    EXPECT_EQ(mb::findFont({}), std::filesystem::path());
+    // The first family installed wins, in the order given.
+    EXPECT_EQ(mb::findFont({"No Such Family Anywhere:bold", "DejaVu Sans:bold"}).filename(),
+              "DejaVuSans-Bold.ttf");
+    EXPECT_EQ(mb::findFont({"DejaVu Sans:bold", "Comic Neue:bold"}).filename(),
+              "DejaVuSans-Bold.ttf");
 }
 
 TEST(Motion, StateNamesChooseHowAPictureMoves) {

@@ -23,6 +23,7 @@
 #include "host/core/ClipCatalogue.h"
 #include "host/core/Engine.h"
 #include "launch/GameComponents.h"
+#include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
 

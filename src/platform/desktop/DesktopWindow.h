@@ -14,6 +14,7 @@
 
 #include "platform/desktop/ArtCatalogue.h"
 #include "platform/desktop/ChildLock.h"
+#include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneDrawing.h"

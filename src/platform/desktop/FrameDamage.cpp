@@ -15,6 +15,7 @@ void FrameDamage::mark(std::uint64_t key, const SDL_Rect& bounds) {
 
 FrameDamage::Redraw FrameDamage::finish(SDL_Rect& part) {
     const bool comparable = valid_ && layout_ == lastLayout_ && now_.size() == last_.size();
+    // The dirty rectangles, merged into one bounding box: one clip for the redraw.
     SDL_Rect damage{0, 0, 0, 0};
     bool any = false;
     const auto add = [&](const SDL_Rect& r) {

@@ -9,11 +9,12 @@
 
 namespace mb {
 
-// What changed in the window from one frame to the next, for a renderer that keeps its pixels
-// between frames (SDL's software renderer draws into the window's own surface). Each frame marks
-// what every drawn item looks like (a key) and the window rectangle it touches; when the same
-// number of items shows, only the rectangles of items whose key changed, before and after, need
-// drawing again. Anything else (another window size, a new scene's items) redraws everything.
+// Dirty rectangles: what changed in the window from one frame to the next, for a renderer that
+// keeps its pixels between frames (SDL's software renderer draws into the window's own surface).
+// Each frame marks what every drawn item looks like (a key) and the window rectangle it touches;
+// when the same number of items shows, only the rectangles of items whose key changed, before and
+// after, need drawing again, merged into their bounding box. Anything else (another window size, a
+// new scene's items) redraws everything.
 class FrameDamage {
 public:
     enum class Redraw { Nothing, Part, All };

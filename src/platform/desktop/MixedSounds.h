@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "host/audio/ChannelFeed.h"
-#include "platform/desktop/ChildLock.h"
+#include "platform/desktop/DesktopSounds.h"
 
 namespace mb {
 

@@ -1,7 +1,8 @@
-// long file: the painter turns items into strokes and draws them with three shortcuts (pictures
-// in copied and blended pieces, nothing under a backdrop that hides it, only what changed since the
-// last frame), which all work on the same strokes and textures; apart, each would reach into the
-// others' state.
+// The painter turns items into strokes and draws them with three shortcuts (pictures in copied
+// and blended pieces or run-length spans, occlusion culling of what a backdrop hides, dirty
+// rectangles for what changed since the last frame), which all work on the same strokes and
+// textures; apart, each would reach into the others' state. The textures themselves are kept in
+// TextureCache.h, the texts rendered in TextPainter.h.
 
 #include "platform/desktop/Painter.h"
 
@@ -9,23 +10,14 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
-#include "host/base/Log.h"
 #include "platform/desktop/Raster.h"
 #include "platform/desktop/WindowCopy.h"
 
 namespace mb {
 
 namespace {
-
-std::filesystem::path firstExisting(std::initializer_list<const char*> candidates) {
-    std::error_code ec;
-    for (const char* c : candidates)
-        if (std::filesystem::exists(c, ec)) return c;
-    return {};
-}
 
 // Copyable: its pixels can be copied straight into the window's (WindowCopy.h).
 SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* s, bool copyable = false) {
@@ -58,26 +50,10 @@ SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowF
 
 }  // namespace
 
-std::filesystem::path findTextFont() {
-    return firstExisting({"/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
-                          "/usr/share/fonts/truetype/comic-neue/ComicNeue-Bold.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
-}
-
-std::filesystem::path findEmojiFont() {
-    return firstExisting({"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"});
-}
-
 Painter::Painter(SDL_Renderer* renderer, const PainterFiles& files, Log& diagnostics)
     : renderer_(renderer),
-      diagnostics_(diagnostics),
-      glyphs_(files.emojiFont, files.cacheDir, diagnostics) {
-    if (!files.textFont.empty()) font_ = TTF_OpenFont(files.textFont.c_str(), 40);
-    if (!font_)
-        diagnostics_.write(
-            "text: no font for texts (install fonts-comic-neue); texts are not shown");
-    else
-        TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
+      glyphs_(files.emojiFont, files.cacheDir, diagnostics),
+      text_(files.textFont, diagnostics) {
     star_ = upload(renderer_, makeStar(kStarSize));
     SDL_RendererInfo info{};
     keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
@@ -87,34 +63,23 @@ Painter::Painter(SDL_Renderer* renderer, const PainterFiles& files, Log& diagnos
 }
 
 Painter::~Painter() {
-    for (auto& [key, held] : pictures_) SDL_DestroyTexture(held.texture);
-    for (auto& [key, held] : texts_) SDL_DestroyTexture(held.texture);
     if (star_) SDL_DestroyTexture(star_);
-    if (font_) TTF_CloseFont(font_);
 }
 
 void Painter::trim() {
     // Before a new scene's first frame everything goes: kept, the old scene's pictures would
     // stay beside the new scene's while it composes them. The few both scenes show are composed
     // again quickly, and the glyphs come back from the cache folder.
-    for (auto& [key, held] : pictures_) SDL_DestroyTexture(held.texture);
-    for (auto& [key, held] : texts_) SDL_DestroyTexture(held.texture);
-    pictures_.clear();
-    texts_.clear();
-    sizesSeen_.clear();
-    asked_.clear();
+    cache_.clear();
     glyphs_.clear();
     // A new texture may take a freed one's address: the next frame is drawn whole.
     damage_.forget();
 }
 
-Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int height) {
-    if (width < 1 || height < 1 || width > 8192 || height > 8192) return nullptr;
-    const auto key = std::make_tuple(&picture, width, height);
-    if (auto it = pictures_.find(key); it != pictures_.end()) return &it->second;
+CachedTexture Painter::composedTexture(const Picture& picture, int width, int height) {
     const GlyphSource glyphs = [this](const std::string& e) { return glyphs_.glyph(e); };
     SDL_Surface* s = composePicture(picture, width, height, glyphs);
-    if (!s) return nullptr;
+    if (!s) return {};
     PictureTiles tiles = tilesOf(s);
     // Opaque: every row of tiles is one covered piece from edge to edge.
     const bool opaque =
@@ -124,94 +89,37 @@ Painter::Held* Painter::pictureTexture(const Picture& picture, int width, int he
                     [width](const SDL_Rect& r) { return r.w == width; });
     // Runs are read before the upload lets the surface go.
     PictureRuns runs = !opaque && keepsPixels_ ? runsOf(s) : PictureRuns{};
-    SDL_Texture* t = opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_)
-                            : upload(renderer_, s, keepsPixels_);
-    if (!t) return nullptr;
-    Held& held = pictures_[key] = Held{t, width, height, frame_, opaque, {}, {}, {}};
+    CachedTexture made;
+    made.texture = opaque ? uploadOpaque(renderer_, s, windowFormat_, keepsPixels_)
+                          : upload(renderer_, s, keepsPixels_);
+    if (!made.texture) return {};
+    made.width = width;
+    made.height = height;
+    made.opaque = opaque;
     if (!opaque) {
-        held.opaqueParts = std::move(tiles.opaque);
-        held.blendedParts = std::move(tiles.blended);
-        held.runs = std::move(runs);
+        made.opaqueParts = std::move(tiles.opaque);
+        made.blendedParts = std::move(tiles.blended);
+        made.runs = std::move(runs);
     }
-    return &held;
-}
-
-Painter::Held* Painter::textTexture(const DrawItem& item, float scale) {
-    if (!font_) return nullptr;
-    const int size =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(item.fontSize) * scale)));
-    const int wrap = item.wrap ? std::max(1, static_cast<int>(item.width * scale)) : 0;
-    const Rgba8 c = item.color;
-    std::string key = item.text;
-    key += '\x1f' + std::to_string(size) + ',' + std::to_string(wrap) + ',' + std::to_string(c.r) +
-           ',' + std::to_string(c.g) + ',' + std::to_string(c.b);
-    if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
-
-    TTF_SetFontSize(font_, size);
-    const SDL_Color fill{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
-                         255};
-    const auto render = [&](SDL_Color colour) {
-        return wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, item.text.c_str(), colour,
-                                                         static_cast<Uint32>(wrap))
-                        : TTF_RenderUTF8_Blended(font_, item.text.c_str(), colour);
-    };
-    // A dark outline keeps light text readable on any picture.
-    const int outline = std::max(1, size / 14);
-    TTF_SetFontOutline(font_, outline);
-    SDL_Surface* back = render({40, 24, 64, 255});
-    TTF_SetFontOutline(font_, 0);
-    SDL_Surface* front = render(fill);
-    if (back && front) {
-        SDL_SetSurfaceBlendMode(front, SDL_BLENDMODE_BLEND);
-        SDL_Rect at{outline, outline, front->w, front->h};
-        SDL_BlitSurface(front, nullptr, back, &at);
-    }
-    SDL_FreeSurface(front);
-    const int w = back ? back->w : 0, h = back ? back->h : 0;
-    SDL_Texture* t = upload(renderer_, back);
-    if (!t) return nullptr;
-    return &(texts_[key] = Held{t, w, h, frame_, false, {}, {}, {}});
+    return made;
 }
 
 Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& box) {
     Stroke k;
     if (!item.picture || item.alpha <= 0 || item.fill <= 0) return k;
     // Composed at the size it shows at, the picture is copied without scaling, which is what
-    // the software renderer does fastest; only an animation's growing scales it.
-    int w = static_cast<int>(std::lround(item.width * box.scale));
-    int h = static_cast<int>(std::lround(item.height * box.scale));
-    // A picture resized from frame to frame (a slot of the carousel as it turns) is scaled from
-    // the nearest size it has, and composed at its size once that holds still.
-    bool resizing = false;
-    if (item.object) {
-        Request& asked = asked_[{item.picture, item.object}];
-        resizing = asked.frame + 1 == frame_ && (asked.width != w || asked.height != h);
-        asked = {w, h, frame_};
-    }
-    float scale = item.scale;
-    if (scale != 1 && !resizing) {
-        // A small picture that pulses passes the same sizes again and again: from its second
-        // time at a size it is composed at that size, as scaled copies are slow to blend. A
-        // picture growing once (a tween) is scaled, not composed at every size it passes.
-        // Even sizes only: half as many pictures kept, in steps too small to see.
-        const int sw = 2 * static_cast<int>(std::lround(static_cast<float>(w) * scale / 2));
-        const int sh = 2 * static_cast<int>(std::lround(static_cast<float>(h) * scale / 2));
-        const auto key = std::make_tuple(item.picture, sw, sh);
-        if (sw * sh <= kPulseArea &&
-            (pictures_.count(key) || (sizesSeen_.count(key) && sizesSeen_[key] != frame_))) {
-            w = sw;
-            h = sh;
-            scale = 1;
-        } else if (sw * sh <= kPulseArea && !sizesSeen_.count(key)) {
-            sizesSeen_[key] = frame_;
-        }
-    }
-    Held* held = nullptr;
-    if (resizing && !pictures_.count(std::make_tuple(item.picture, w, h)))
-        held = nearestTexture(item.picture, w, h);
-    if (!held) held = pictureTexture(*item.picture, w, h);
+    // the software renderer does fastest; only an animation's growing scales it (and the cache's
+    // choice of size while the picture is resized or pulses).
+    const TextureCache::Sized sized = cache_.picture(
+        *item.picture, item.object, static_cast<int>(std::lround(item.width * box.scale)),
+        static_cast<int>(std::lround(item.height * box.scale)), item.scale,
+        [this](const Picture& p, int width, int height) {
+            return composedTexture(p, width, height);
+        });
+    CachedTexture* held = sized.texture;
     if (!held) return k;
-    held->lastUsed = frame_;
+    const int w = sized.width, h = sized.height;
+    const float scale = sized.scale;
     k.texture = held->texture;
     const Vec2 centre = box.toWindow({item.centreX, item.centreY});
     const float fill = std::min(1.0f, item.fill);
@@ -233,23 +141,21 @@ Painter::Stroke Painter::pictureStroke(const DrawItem& item, const Letterbox& bo
     return k;
 }
 
-Painter::Held* Painter::nearestTexture(const Picture* picture, int width, int height) {
-    Held* nearest = nullptr;
-    int best = 0;
-    for (auto it = pictures_.lower_bound(std::make_tuple(picture, 0, 0));
-         it != pictures_.end() && std::get<0>(it->first) == picture; ++it) {
-        const int off = std::abs(it->second.width - width) + std::abs(it->second.height - height);
-        if (!nearest || off < best) nearest = &it->second, best = off;
-    }
-    return nearest;
-}
-
 Painter::Stroke Painter::textStroke(const DrawItem& item, const Letterbox& box) {
     Stroke k;
-    if (item.alpha <= 0 || item.fontSize <= 0) return k;
-    Held* held = textTexture(item, box.scale);
+    if (item.alpha <= 0 || item.fontSize <= 0 || !text_.hasFont()) return k;
+    const int size =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(item.fontSize) * box.scale)));
+    const int wrap = item.wrap ? std::max(1, static_cast<int>(item.width * box.scale)) : 0;
+    const CachedTexture* held = cache_.text(item.text, size, wrap, item.color, [&] {
+        SDL_Surface* s = text_.render(item.text, size, wrap, item.color);
+        CachedTexture made;
+        made.width = s ? s->w : 0;
+        made.height = s ? s->h : 0;
+        made.texture = upload(renderer_, s);
+        return made;
+    });
     if (!held) return k;
-    held->lastUsed = frame_;
     k.texture = held->texture;
     const Vec2 topLeft =
         box.toWindow({item.centreX - item.width / 2, item.centreY - item.height / 2});
@@ -359,7 +265,8 @@ void Painter::paint(const Stroke& k) {
         const auto edge = [](float origin, int at, float scale) {
             return static_cast<int>(std::lround(origin + static_cast<float>(at) * scale));
         };
-        // Unscaled and untinted, it is drawn straight into the window's pixels, row by row.
+        // Unscaled and untinted, it is drawn straight into the window's pixels, row by row in
+        // run-length spans (WindowCopy.h).
         if (keepsPixels_ && sx == 1 && sy == 1 && untinted(k) &&
             drawRunsToWindow(renderer_, k.texture, k.pieces->runs,
                              {static_cast<int>(k.dst.x), static_cast<int>(k.dst.y)}, clip_))
@@ -393,15 +300,15 @@ void Painter::paint(const Stroke& k) {
 }
 
 void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
-    ++frame_;
+    cache_.beginFrame();
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ww, &wh);
     const SDL_Rect view{static_cast<int>(std::lround(box.offsetX)),
                         static_cast<int>(std::lround(box.offsetY)),
                         static_cast<int>(std::lround(box.logicalWidth * box.scale)),
                         static_cast<int>(std::lround(box.logicalHeight * box.scale))};
-    // From the top down: what lies under an opaque picture covering the whole screen (a scene's
-    // backdrop over the one behind it) is not composed or drawn at all.
+    // Occlusion culling, from the top down: what lies under an opaque picture covering the whole
+    // screen (a scene's backdrop over the one behind it) is not composed or drawn at all.
     // A scrolling backdrop is two copies side by side, which hide the view together.
     strokes_.assign(items.size(), {});
     std::size_t first = 0;
@@ -414,6 +321,7 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
         if (covered) first = i;
     }
 
+    // Dirty rectangles: with the window's pixels kept, only the part that changed is redrawn.
     damage_.begin(KeyHash().add(ww).add(wh).add(view).add(covered).value());
     for (std::size_t i = first; i < strokes_.size(); ++i)
         if (strokes_[i].texture) damage_.mark(keyOf(strokes_[i]), boundsOf(strokes_[i]));
@@ -448,19 +356,7 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
                 paint(strokes_[i]);
         }
     }
-    // Texts change often (the frame-rate readout every frame), and a picture that grows in a
-    // tween leaves a texture at every size it passed: what has not shown for a while goes.
-    const auto unused = [this](std::uint64_t frames) {
-        return [this, frames](auto& entry) {
-            if (entry.second.lastUsed + frames >= frame_) return false;
-            SDL_DestroyTexture(entry.second.texture);
-            return true;
-        };
-    };
-    std::erase_if(texts_, unused(30));
-    std::erase_if(pictures_, unused(120));
-    std::erase_if(sizesSeen_, [this](const auto& entry) { return entry.second + 120 < frame_; });
-    std::erase_if(asked_, [this](const auto& entry) { return entry.second.frame + 120 < frame_; });
+    cache_.evictUnused();
 }
 
 }  // namespace mb

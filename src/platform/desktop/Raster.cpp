@@ -23,7 +23,8 @@ Uint32 packed(Rgba8 c, Uint32 alpha) {
            static_cast<Uint32>(c.b);
 }
 
-// Lays a colour with that coverage over a pixel: the "over" operator on straight alpha.
+// Lays a colour with that coverage over a pixel: the Porter-Duff "over" operator on straight
+// alpha.
 void blend(Uint32& dst, Rgba8 c, float coverage) {
     const float a = static_cast<float>(c.a) / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
     if (a <= 0) return;
@@ -73,7 +74,9 @@ void roundRect(const Target& t, const PixelBox& b, float round, Rgba8 c) {
     const float cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
     const float hx = (b.x1 - b.x0) / 2 - r, hy = (b.y1 - b.y0) / 2 - r;
     forPixels(t, b, [&](Uint32& px, float x, float y) {
-        // The signed distance to the rounded rectangle's edge, negative inside.
+        // The signed distance to the rounded rectangle's edge, negative inside (a signed distance
+        // function); half a pixel either side of the edge it becomes the coverage, which is
+        // the antialiasing.
         const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
         const float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) +
                                         std::max(qy, 0.0f) * std::max(qy, 0.0f));
@@ -87,6 +90,7 @@ void ellipse(const Target& t, const PixelBox& b, Rgba8 c) {
     const float rx = (b.x1 - b.x0) / 2, ry = (b.y1 - b.y0) / 2;
     if (rx <= 0 || ry <= 0) return;
     forPixels(t, b, [&](Uint32& px, float x, float y) {
+        // An approximate signed distance to the edge, as for the rounded rectangle.
         const float nx = (x - cx) / rx, ny = (y - cy) / ry;
         const float d = (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
         blend(px, c, 0.5f - d);
@@ -95,7 +99,7 @@ void ellipse(const Target& t, const PixelBox& b, Rgba8 c) {
 
 void gradient(const Target& t, const PixelBox& b, Rgba8 top, Rgba8 bottom) {
     const float span = std::max(1.0f, b.y1 - b.y0);
-    // The colour changes from row to row only.
+    // A linear interpolation from top to bottom: the colour changes from row to row only.
     float rowY = -1;
     Rgba8 c;
     forPixels(t, b, [&](Uint32& px, float, float y) {
@@ -122,7 +126,8 @@ void glyph(const Target& t, const PixelBox& b, SDL_Surface* glyph, float alpha) 
     SDL_Surface* source = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (source && fitted) {
-        // Halving first keeps a large glyph from shimmering when it becomes small.
+        // Halving first, step by step as a mipmap chain is built (each step bilinear), keeps a
+        // large glyph from shimmering when it becomes small.
         while (source->w >= 2 * w * 2 && source->h >= 2 * h * 2) {
             SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, source->w / 2, source->h / 2, 32,
                                                                SDL_PIXELFORMAT_ARGB8888);
@@ -203,6 +208,7 @@ SDL_Surface* makeStar(int size) {
         xs[i] = c + r * std::cos(a);
         ys[i] = c + r * std::sin(a);
     }
+    // Point in polygon by the even-odd (crossing-number) rule.
     const auto inside = [&](float x, float y) {
         bool in = false;
         for (int i = 0, j = 9; i < 10; j = i++)
@@ -214,7 +220,7 @@ SDL_Surface* makeStar(int size) {
     const Target t{s};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            // Four by four samples a pixel give the star its soft edge.
+            // Four by four samples a pixel (supersampling) give the star its soft edge.
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)

@@ -26,20 +26,20 @@ SDL_Surface* composePicture(const Picture& picture, int width, int height,
 // A white five-pointed star on a clear square.
 SDL_Surface* makeStar(int size);
 
-// A picture cut into tiles of kTile pixels, neighbours of a kind in a row joined: the pieces
-// fully covered, to be copied without blending, and those partly clear, to be blended; wholly
-// clear tiles are left out. The software renderer's blending costs several times a plain copy,
-// and most of a shape is its solid inside.
+// A picture cut into tiles of kTile pixels, neighbours of a kind in a row joined (a run-length
+// merge along the row): the pieces fully covered, to be copied without blending, and those partly
+// clear, to be blended; wholly clear tiles are left out. The software renderer's blending costs
+// several times a plain copy, and most of a shape is its solid inside.
 constexpr int kTile = 32;
 struct PictureTiles {
     std::vector<SDL_Rect> opaque, blended;
 };
 PictureTiles tilesOf(SDL_Surface* surface);
 
-// A picture row by row as runs of pixels that show: solid runs, copied as they are, and runs
-// with partly clear pixels, blended; the clear rest is left out. A short solid run between two
-// blended ones joins them. Rows are consecutive: row y's runs are runs[rows[y]] up to
-// runs[rows[y + 1]].
+// A picture row by row as runs of pixels that show, a run-length encoding of its alpha: solid
+// runs, copied as they are, and runs with partly clear pixels, blended; the clear rest is left
+// out; a short solid run between two blended ones joins them. Drawn span by span (WindowCopy.h).
+// Rows are consecutive: row y's runs are runs[rows[y]] up to runs[rows[y + 1]].
 struct PixelRun {
     std::uint16_t x = 0, length = 0;
     bool blended = false;

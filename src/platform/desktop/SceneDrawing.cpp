@@ -158,7 +158,8 @@ void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool u
         size = 0.7f * view.pixelsPerUnit;
     }
     // Five stars drift outwards and fade, each at its own point of a short cycle; the object's
-    // id keeps neighbouring emitters out of step.
+    // id keeps neighbouring emitters out of step. Stateless particles: each star is a function
+    // of the clock, with nothing simulated from frame to frame.
     const float seed = static_cast<float>(o.id() % 97) * 0.37f;
     for (int i = 0; i < 5; ++i) {
         const float life = fraction(static_cast<float>(time_) * 1.6f + seed + 0.2f * i);
@@ -249,6 +250,7 @@ const std::vector<DrawItem>& SceneDrawing::build(const Engine& engine, const std
         if (o.activeInHierarchy()) addObject(engine, o);
     });
 
+    // The painter's algorithm: back to front, a stable sort keeping equals in hierarchy order.
     std::stable_sort(world_.begin(), world_.end(), [](const Sorted& a, const Sorted& b) {
         if (a.order != b.order) return a.order < b.order;
         return a.depth > b.depth;

@@ -49,10 +49,11 @@ public:
 
     explicit SceneDrawing(const ArtCatalogue& art) : art_(art) {}
 
-    // The frame's items in drawing order: world sprites through the main camera (by sorting
-    // order, then the farthest first), their sparkles, the UI canvases by sorting order (in each
-    // one, images, texts and sparkles in hierarchy order), the banner and the interstitial, the
-    // overlay's labels, and `hint` in small text at the bottom when it is not empty.
+    // The frame's items in drawing order, back to front (the painter's algorithm): world sprites
+    // through the main camera (by sorting order, then the farthest first), their sparkles, the UI
+    // canvases by sorting order (in each one, images, texts and sparkles in hierarchy order), the
+    // banner and the interstitial, the overlay's labels, and `hint` in small text at the bottom
+    // when it is not empty.
     const std::vector<DrawItem>& build(const Engine& engine, const std::string& hint = {});
     const std::vector<DrawItem>& items() const { return items_; }
 

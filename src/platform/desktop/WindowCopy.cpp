@@ -41,14 +41,15 @@ bool shownPart(const SDL_Rect& placed, const SDL_Surface& target, const SDL_Rect
            SDL_IntersectRect(&inWindow, &clip, &shown);
 }
 
-// A straight-alpha ARGB pixel over an opaque one, in the arithmetic of SDL's own blending here,
-// so that a picture looks the same whichever draws it.
+// A straight-alpha ARGB pixel over an opaque one (the Porter-Duff "over" operator), in the
+// arithmetic of SDL's own blending here, so that a picture looks the same whichever draws it.
 Uint32 over(Uint32 s, Uint32 d) {
     const Uint32 a = s >> 24;
     if (a == 0xFF) return s;
     if (a == 0) return d;
     const Uint32 na = 255 - a;
-    // Red and blue side by side, then green: each product stays within its 16 bits.
+    // Red and blue side by side in one word, then green (SWAR, SIMD within a register): each
+    // product stays within its 16 bits.
     const Uint32 redBlue =
         (((s & 0xFF00FF) * a >> 8) & 0xFF00FF) + (((d & 0xFF00FF) * na >> 8) & 0xFF00FF);
     const Uint32 green = ((((s >> 8) & 0xFF) * a >> 8) + (((d >> 8) & 0xFF) * na >> 8)) << 8;
@@ -83,7 +84,7 @@ bool drawRunsToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const Pictur
         for (std::uint32_t i = runs.rows[static_cast<std::size_t>(row)];
              i < runs.rows[static_cast<std::size_t>(row) + 1]; ++i) {
             const PixelRun& r = runs.runs[i];
-            // The run, cut to the shown columns, in the picture's own columns.
+            // The span, cut to the shown columns, in the picture's own columns.
             const int x0 = std::max(static_cast<int>(r.x), shown.x - at.x);
             const int x1 = std::min(r.x + r.length, shown.x + shown.w - at.x);
             if (x0 >= x1) continue;

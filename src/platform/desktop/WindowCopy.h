@@ -22,9 +22,10 @@ SDL_Texture* copyableTexture(SDL_Renderer* renderer, SDL_Surface* surface);
 bool copyToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, SDL_Point at,
                   const SDL_Rect& clip);
 
-// Draws a 32-bit ARGB streaming texture at `at`, within `clip`, run by run: solid runs copied,
-// the others blended over what is there. A picture's partly clear pixels are a thin rim; drawn in
-// square pieces, SDL blends many more. False when it cannot (as copyToWindow).
+// Draws a 32-bit ARGB streaming texture at `at`, within `clip`, as the picture's run-length spans
+// (span drawing, PictureRuns in Raster.h): solid runs copied, the others blended over what is
+// there. A picture's partly clear pixels are a thin rim; drawn in square pieces, SDL blends many
+// more. False when it cannot (as copyToWindow).
 bool drawRunsToWindow(SDL_Renderer* renderer, SDL_Texture* texture, const PictureRuns& runs,
                       SDL_Point at, const SDL_Rect& clip);
 
