@@ -116,7 +116,7 @@ void BM_PressToSound(benchmark::State& state) {
     int missed = 0;
     {
         mb::Engine engine(game.options, game.registry);
-        mb::DesktopOptions desktop;
+        mb::WindowOptions desktop;
         desktop.windowed = true;
         desktop.artFile = kAssets / "art" / "sprites.json";
         desktop.cacheDir = folder / "cache";

@@ -47,7 +47,7 @@ protected:
         options.dataDir = data.path();
         options.seed = 1;
         engine = std::make_unique<mb::Engine>(options, registry);
-        mb::DesktopOptions desktop;
+        mb::WindowOptions desktop;
         desktop.windowed = windowed;
         desktop.windowWidth = width;
         desktop.windowHeight = height;

@@ -25,7 +25,7 @@ int DesktopBackend::run(RunRequest& request) {
     // freed, and the memory of a scene left behind would not go back to the system.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
-    DesktopOptions desktop;
+    WindowOptions desktop;
     desktop.windowed = options_.windowed;
     desktop.paced = options_.paced;
     desktop.artFile = options_.artFile;

@@ -23,7 +23,7 @@ bool inside(const ScreenRect& r, Vec2 p) {
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(Engine& engine, DesktopOptions options, std::ostream& errors)
+DesktopWindow::DesktopWindow(Engine& engine, WindowOptions options, std::ostream& errors)
     : engine_(engine),
       options_(std::move(options)),
       errors_(errors),

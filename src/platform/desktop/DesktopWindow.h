@@ -32,7 +32,7 @@ struct Screenshot {
     std::string failure;  // why it could not be written
 };
 
-struct DesktopOptions {
+struct WindowOptions {
     // Full screen with the child lock, or a window for development.
     bool windowed = false;
     int windowWidth = 1280;
@@ -54,7 +54,7 @@ class DesktopWindow {
 public:
     static constexpr const char* kLeaveHint = "Grown-ups: hold Esc for 3 seconds to leave";
 
-    DesktopWindow(Engine& engine, DesktopOptions options, std::ostream& errors);
+    DesktopWindow(Engine& engine, WindowOptions options, std::ostream& errors);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -108,7 +108,7 @@ private:
     int finish();
 
     Engine& engine_;
-    DesktopOptions options_;
+    WindowOptions options_;
     std::ostream& errors_;
     std::optional<ArtCatalogue> art_;
     std::unique_ptr<SceneDrawing> drawing_;
