@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "RecordingAnalytics.h"
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "host/components/SpriteRenderer.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiImage.h"
-#include "host/ports/AnalyticsClient.h"
 #include "modes/CanvasManager.h"
 #include "modes/GameManager.h"
 #include "modes/Parallax.h"
@@ -263,17 +263,8 @@ TEST_F(ModeCanvas, TappingTheActiveModeAgainRunsTheWholeSwitchAgain) {
     EXPECT_EQ(figuresShown(), (std::vector<bool>{false, false, false, false}));
 }
 
-// Reports what the level reporter sends.
-struct EventNames : mb::AnalyticsClient {
-    std::vector<std::string> names;
-    void reportEvent(const std::string& name, const mb::AnalyticsParams&) override {
-        names.push_back(name);
-    }
-    void sendBufferedEvents() override {}
-};
-
 TEST_F(ModeCanvas, TheSceneStartReportsTheLevelHidesTheBannerAndAStrayCanvasStaysUnregistered) {
-    EventNames analytics;
+    RecordingAnalytics analytics;
     mb::SimulatedAdNetwork ads(*mb::AdNetworkConfig::fromMode("fill"), 1);
     devices.analytics = &analytics;
     devices.ads = &ads;
@@ -281,17 +272,16 @@ TEST_F(ModeCanvas, TheSceneStartReportsTheLevelHidesTheBannerAndAStrayCanvasStay
     ads.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
     ads.showBanner(mb::AdController::bannerAdUnitId);
     ASSERT_TRUE(ads.screen().bannerVisible);
-    loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-              "SplashScreen");
+    loadScene(kReporterServices, "SplashScreen");
     engine->dontDestroyOnLoad(object("Services"));
     for (const char* clip : {"tune_a", "tune_b", "tune_c", "moo", "oink", "baa"})
         engine->setClipLength(clip, 30);
     loadScene(kCanvasScene, "Sounds");
-    EXPECT_TRUE(analytics.names.empty()) << "the level starts before the canvas's first frame";
+    EXPECT_TRUE(analytics.names().empty()) << "the level starts before the canvas's first frame";
     mb::GameObject& stray = engine->createObject("Stray");
     mb::CanvasManager& second = stray.addComponent<mb::CanvasManager>();
     frames(1);
-    EXPECT_EQ(analytics.names, std::vector<std::string>{"level_start"});
+    EXPECT_EQ(analytics.names(), std::vector<std::string>{"level_start"});
     EXPECT_FALSE(ads.screen().bannerVisible);
     EXPECT_NE(mb::CanvasManager::instance.get(), &second);
     EXPECT_TRUE(engine->find("Stray")) << "it stays in the scene";

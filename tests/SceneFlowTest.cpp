@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "RecordingAnalytics.h"
 #include "flow/Fader.h"
 #include "flow/Player.h"
 #include "flow/SceneLoader.h"
@@ -111,17 +112,10 @@ TEST_F(SceneFlow, LeavingAMiniGameRecordsTheMiniGamesPanel) {
 
 // A return button tapped twice, or tapped while a finished mini-game returns by itself.
 TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStartsNoSecondLoad) {
-    struct Recorder : mb::AnalyticsClient {
-        std::vector<std::string> names;
-        void reportEvent(const std::string& name, const mb::AnalyticsParams&) override {
-            names.push_back(name);
-        }
-        void sendBufferedEvents() override {}
-    } analytics;
+    RecordingAnalytics analytics;
     devices.analytics = &analytics;
     makeEngine();
-    loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-              "SplashScreen");
+    loadScene(kReporterServices, "SplashScreen");
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     mb::AnalyticsEvents::instance->StartLevel();
     frames(2);
@@ -131,7 +125,7 @@ TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStar
     fader().OnClickReturnMainScene("home");
     EXPECT_TRUE(fader().clickedExit);
     EXPECT_EQ(click.timesStarted(), 1);
-    EXPECT_EQ(analytics.names, (std::vector<std::string>{"level_start", "level_finish"}));
+    EXPECT_EQ(analytics.names(), (std::vector<std::string>{"level_start", "level_finish"}));
     EXPECT_EQ(mb::SceneLoader::instance->runningSequences(), 1u);
     frames(2);
     EXPECT_EQ(engine->currentSceneName(), "MainScene");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "RecordingAnalytics.h"
 #include "RunProgram.h"
 #include "flow/Player.h"
 #include "flow/SplashScreen.h"
@@ -22,13 +23,7 @@ protected:
 
 // The piano scene opened directly holds what it holds after the road from the splash.
 TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
-    struct Recorder : mb::AnalyticsClient {
-        std::vector<std::pair<std::string, mb::AnalyticsParams>> events;
-        void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
-            events.emplace_back(name, params);
-        }
-        void sendBufferedEvents() override {}
-    } analytics;
+    RecordingAnalytics analytics;
 
     makeEngine();
     ASSERT_TRUE(engine->start());
@@ -52,10 +47,10 @@ TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
 
     frames(1);
     mb::AnalyticsEvents::instance->StartLevel();
-    ASSERT_EQ(analytics.events.size(), 1u);
-    EXPECT_EQ(analytics.events[0].first, "level_start");
-    ASSERT_FALSE(analytics.events[0].second.empty());
-    EXPECT_EQ(analytics.events[0].second[0],
+    ASSERT_EQ(analytics.sent.size(), 1u);
+    EXPECT_EQ(analytics.sent[0].name, "level_start");
+    ASSERT_FALSE(analytics.sent[0].params.empty());
+    EXPECT_EQ(analytics.sent[0].params[0],
               (std::pair<std::string, mb::AnalyticsValue>{"level_name", std::string("piano")}));
 }
 
