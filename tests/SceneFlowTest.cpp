@@ -1,30 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "LaunchFixture.h"
 #include "RecordingAnalytics.h"
 #include "flow/Fader.h"
-#include "flow/Player.h"
 #include "flow/SceneLoader.h"
-#include "flow/SplashScreen.h"
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "modes/GameManager.h"
-#include "reporting/AdController.h"
-#include "reporting/AnalyticsEvents.h"
 #include "vocabulary/Roles.h"
 
 namespace {
 
-class SceneFlow : public EngineTest {
+class SceneFlow : public LaunchTest {
 protected:
-    void SetUp() override { mb::SplashScreen::splashScreenAnimEnd = false; }
-
-    // Runs frames until the scene is current; fails after a limit.
-    void runUntilScene(const std::string& name, int limit = 600) {
-        for (int i = 0; i < limit && engine->currentSceneName() != name; ++i) engine->step();
-        ASSERT_EQ(engine->currentSceneName(), name);
-    }
-
     mb::Fader& fader() { return *mb::Fader::instance.get(); }
 };
 
@@ -207,14 +195,7 @@ TEST_F(SceneFlow, TheSplashSceneCarriesTheServicesThatLiveForTheWholeRun) {
     makeEngine();
     ASSERT_TRUE(engine->start());
     runUntilScene("MainScene");
-    ASSERT_TRUE(mb::Player::instance);
-    ASSERT_TRUE(mb::AnalyticsEvents::instance);
-    ASSERT_TRUE(mb::AdController::instance);
-    EXPECT_EQ(mb::AdController::instance->timerValuePerinterestial, 60);
-    for (mb::Component* c : std::initializer_list<mb::Component*>{
-             mb::Player::instance.get(), mb::AnalyticsEvents::instance.get(),
-             mb::AdController::instance.get()})
-        EXPECT_TRUE(c->gameObject().persistent()) << c->className();
+    ASSERT_NO_FATAL_FAILURE(checkLaunchServices());
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     EXPECT_TRUE(mb::Player::instance);
     EXPECT_TRUE(mb::AnalyticsEvents::instance);

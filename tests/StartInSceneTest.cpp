@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "LaunchFixture.h"
 #include "RecordingAnalytics.h"
 #include "RunProgram.h"
-#include "flow/Player.h"
-#include "flow/SplashScreen.h"
-#include "reporting/AdController.h"
-#include "reporting/AnalyticsEvents.h"
 
 namespace {
 
-class StartInScene : public EngineTest {
+class StartInScene : public LaunchTest {
 protected:
-    void SetUp() override { mb::SplashScreen::splashScreenAnimEnd = false; }
-
     std::vector<std::string> objectPaths() {
         std::vector<std::string> paths;
         engine->forEachObject([&](mb::GameObject& o) { paths.push_back(o.path()); });
@@ -36,14 +30,7 @@ TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
     ASSERT_TRUE(engine->start("Piano")) << *engine->fatalError();
     EXPECT_EQ(engine->currentSceneName(), "Piano");
     EXPECT_EQ(objectPaths(), byTheRoad);
-    ASSERT_TRUE(mb::Player::instance);
-    ASSERT_TRUE(mb::AnalyticsEvents::instance);
-    ASSERT_TRUE(mb::AdController::instance);
-    EXPECT_EQ(mb::AdController::instance->timerValuePerinterestial, 60);
-    for (mb::Component* c : std::initializer_list<mb::Component*>{
-             mb::Player::instance.get(), mb::AnalyticsEvents::instance.get(),
-             mb::AdController::instance.get()})
-        EXPECT_TRUE(c->gameObject().persistent()) << c->className();
+    ASSERT_NO_FATAL_FAILURE(checkLaunchServices());
 
     frames(1);
     mb::AnalyticsEvents::instance->StartLevel();
