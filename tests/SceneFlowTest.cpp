@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FaderScene.h"
 #include "LaunchFixture.h"
 #include "RecordingAnalytics.h"
 #include "flow/Fader.h"
@@ -81,11 +82,7 @@ TEST_F(SceneFlow, ChangeSceneStopsTweensShowsTheBlackScreenAndLoadsInTheBackgrou
 }
 
 TEST_F(SceneFlow, LeavingAMiniGameRecordsTheMiniGamesPanel) {
-    const std::string scene = R"({"objects":[
-        {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
-            {"name":"BlackScreen","rect":{"size":[10,10]},"components":[{"type":"UiImage"}]}]},
-        {"name":"Fader","components":[{"type":"Fader"}]},
-        {"name":"SceneLoader","components":[{"type":"SceneLoader"}]}]})";
+    const std::string scene = faderScene();
     struct Case {
         std::string scene;
         int stored;
@@ -120,13 +117,9 @@ TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStar
 }
 
 TEST_F(SceneFlow, OnlyCategoryScenesClickOnTheWayBackAndAnEmptyReporterSlotIsSkipped) {
-    const std::string scene = R"({"objects":[
-        {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
-            {"name":"BlackScreen","rect":{"size":[10,10]},"components":[{"type":"UiImage"}]}]},
+    const std::string scene = faderScene(R"(
         {"name":"Click","components":[{"type":"AudioChannel","clip":"click"}]},
-        {"name":"GameManager","components":[{"type":"GameManager","clickSound":"Click"}]},
-        {"name":"Fader","components":[{"type":"Fader"}]},
-        {"name":"SceneLoader","components":[{"type":"SceneLoader"}]}]})";
+        {"name":"GameManager","components":[{"type":"GameManager","clickSound":"Click"}]},)");
     struct Case {
         std::string scene;
         int clicks;
