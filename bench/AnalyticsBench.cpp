@@ -1,10 +1,6 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-
+#include "BenchSetUp.h"
 #include "host/base/Log.h"
 #include "sdk/analytics/SqliteAnalyticsClient.h"
 
@@ -13,26 +9,21 @@ namespace {
 // What the game does: report an event and at once send the buffered events, with the real SQLite
 // queue and JSON-lines file in a temp folder (so every event pays for its disk syncs).
 void BM_ReportAndSendOneEvent(benchmark::State& state) {
-    std::string name = (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-    if (!::mkdtemp(name.data())) {
+    const bench::ScratchFolder folder;
+    if (folder.path.empty()) {
         state.SkipWithError("cannot make a temp folder");
         return;
     }
-    const std::filesystem::path folder = name;
     const mb::AnalyticsParams params = {{"level_name", std::string("piano")},
                                         {"level_count", std::int32_t{1}},
                                         {"level_type", std::string("normal")}};
-    {
-        mb::Log log;
-        mb::SqliteAnalyticsClient client(folder, log);
-        for (auto _ : state) {
-            client.reportEvent("level_start", params);
-            client.sendBufferedEvents();
-        }
-        if (!log.lines().empty()) state.SkipWithError(log.lines().front().c_str());
+    mb::Log log;
+    mb::SqliteAnalyticsClient client(folder.path, log);
+    for (auto _ : state) {
+        client.reportEvent("level_start", params);
+        client.sendBufferedEvents();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    if (!log.lines().empty()) state.SkipWithError(log.lines().front().c_str());
 }
 BENCHMARK(BM_ReportAndSendOneEvent)->Unit(benchmark::kMicrosecond);
 

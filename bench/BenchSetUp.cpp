@@ -1,6 +1,7 @@
 #include "BenchSetUp.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #include "host/components/HostComponents.h"
 #include "launch/GameComponents.h"
@@ -10,7 +11,15 @@ namespace bench {
 std::filesystem::path scratchFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-    return mkdtemp(pattern.data());
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+ScratchFolder::ScratchFolder() : path(scratchFolder()) {}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
 std::map<std::string, mb::ClipSource> clipCatalogue() {
@@ -24,10 +33,13 @@ mb::ClipBank allClips(const std::filesystem::path& cacheDir) {
     return mb::ClipBank::load(clipCatalogue(), options, [](const std::string&) {});
 }
 
-GameSetUp::GameSetUp(const std::filesystem::path& folder) {
+GameSetUp::GameSetUp() {
     mb::registerHostComponents(registry);
     mb::registerGameComponents(registry);
     options.assetsDir = kAssets;
+}
+
+GameSetUp::GameSetUp(const std::filesystem::path& folder) : GameSetUp() {
     options.dataDir = folder / "data";
 }
 

@@ -1,30 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
 
 #include "AllocationCounter.h"
-#include "host/components/HostComponents.h"
-#include "host/core/Engine.h"
+#include "BenchSetUp.h"
 #include "host/save/DateTime.h"
-#include "launch/GameComponents.h"
 
 namespace {
-
-// A data folder of its own, removed at the end.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 // The finger sweeps back and forth across most of the screen, 12 pixels a frame.
 float fingerX(long frame) {
@@ -37,14 +17,9 @@ float fingerX(long frame) {
 // drags: the carousel follows it and every frame starts five more slot-scale tweens, which
 // overlap at their steady state (about 90 at 60 frames per second).
 void BM_MenuFrameWhileDragging(benchmark::State& state) {
-    ScratchFolder data;
-    mb::ComponentRegistry registry;
-    mb::registerHostComponents(registry);
-    mb::registerGameComponents(registry);
-    mb::EngineOptions options;
-    options.assetsDir = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
-    options.dataDir = data.path;
-    mb::Engine engine(options, registry);
+    bench::ScratchFolder folder;
+    bench::GameSetUp game(folder.path);
+    mb::Engine engine(game.options, game.registry);
     engine.setClockStart(*mb::DateTime::parseIso("2026-03-02T09:00:00"));
     if (!engine.loadSceneNow("SplashScreen") || !engine.loadSceneNow("MainScene")) {
         state.SkipWithError(engine.fatalError()->c_str());

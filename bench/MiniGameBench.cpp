@@ -5,9 +5,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
-#include "host/components/HostComponents.h"
-#include "host/core/Engine.h"
-#include "launch/GameComponents.h"
+#include "BenchSetUp.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
@@ -18,17 +16,13 @@ constexpr int kLiveItems = 50;
 
 // The real rocket game: items drift in from the right while the finger drags the rocket.
 struct RocketGame {
-    mb::ComponentRegistry registry;
+    bench::GameSetUp setUp;
     std::unique_ptr<mb::Engine> engine;
     mb::MiniGamesManager* game = nullptr;
     std::string error;
 
     RocketGame() {
-        mb::registerHostComponents(registry);
-        mb::registerGameComponents(registry);
-        mb::EngineOptions options;
-        options.assetsDir = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
-        engine = std::make_unique<mb::Engine>(options, registry);
+        engine = std::make_unique<mb::Engine>(setUp.options, setUp.registry);
         if (!engine->loadSceneNow("MiniGame_7")) {
             error = *engine->fatalError();
             return;

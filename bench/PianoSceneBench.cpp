@@ -1,12 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 
+#include "BenchSetUp.h"
 #include "host/components/AudioChannel.h"
-#include "host/components/HostComponents.h"
-#include "host/core/Engine.h"
-#include "launch/GameComponents.h"
 #include "modes/Destroyer.h"
 
 namespace {
@@ -23,12 +20,8 @@ mb::Vec2 fingerAt(int frame) {
 // One frame of the real Piano scene while a finger slides over the keyboard, the piece plays and
 // the keys' sparkle copies live.
 void BM_PianoSlideFrame(benchmark::State& state) {
-    mb::ComponentRegistry registry;
-    mb::registerHostComponents(registry);
-    mb::registerGameComponents(registry);
-    mb::EngineOptions options;
-    options.assetsDir = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
-    mb::Engine engine(options, registry);
+    bench::GameSetUp game;
+    mb::Engine engine(game.options, game.registry);
     if (!engine.loadSceneNow("Piano")) {
         state.SkipWithError(engine.fatalError()->c_str());
         return;

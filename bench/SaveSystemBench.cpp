@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "BenchSetUp.h"
 #include "flow/Player.h"
 #include "flow/SaveSystem.h"
 #include "host/components/HostComponents.h"
@@ -13,21 +11,15 @@ namespace {
 
 struct SaveBench {
     SaveBench() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "musicbox-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         mb::registerHostComponents(registry);
         mb::registerGameComponents(registry);
         mb::EngineOptions options;
-        options.dataDir = folder;
+        options.dataDir = folder.path;
         engine = std::make_unique<mb::Engine>(options, registry);
         player = &engine->createObject("Player").addComponent<mb::Player>();
     }
-    ~SaveBench() {
-        engine.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
+    // Declared first, so that the engine is gone before its folder.
+    bench::ScratchFolder folder;
     mb::ComponentRegistry registry;
     std::unique_ptr<mb::Engine> engine;
     mb::Player* player;

@@ -75,9 +75,9 @@ std::string text(const mb::AnalyticsValue& v) {
 }
 
 // Writes each reported event, with its parameters in order, to the timeline.
-class RecordingAnalytics : public mb::AnalyticsClient {
+class TimelineAnalytics : public mb::AnalyticsClient {
 public:
-    explicit RecordingAnalytics(Lines& timeline) : timeline_(timeline) {}
+    explicit TimelineAnalytics(Lines& timeline) : timeline_(timeline) {}
     void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
         std::string line = name;
         for (const auto& [key, value] : params) line += " " + key + "=" + text(value);
@@ -159,7 +159,7 @@ protected:
 
     Lines timeline;
     ScriptedAds ads{timeline};
-    RecordingAnalytics analytics{timeline};
+    TimelineAnalytics analytics{timeline};
     ScriptedAdvertisingId ids;
     std::unique_ptr<mb::SimulatedAdNetwork> network;  // used instead of ads when set
 };

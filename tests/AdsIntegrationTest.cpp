@@ -7,10 +7,7 @@ namespace {
 
 // The delivered analytics events, one JSON line each.
 std::vector<std::string> deliveredLines(const TempFolder& folder) {
-    std::vector<std::string> lines;
-    std::istringstream in(readText(folder.path() / "data/analytics.jsonl"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return linesOf(readText(folder.path() / "data/analytics.jsonl"));
 }
 
 std::vector<std::string> interstitialLines(const TempFolder& folder) {

@@ -1,37 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "RecordingAnalytics.h"
 #include "reporting/AnalyticsEvents.h"
 
 namespace {
-
-// Keeps what the reporter sends, in order.
-struct RecordingClient : mb::AnalyticsClient {
-    struct Sent {
-        std::string name;
-        mb::AnalyticsParams params;
-    };
-    std::vector<Sent> sent;
-    int sends = 0;
-    void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
-        sent.push_back({name, params});
-    }
-    void sendBufferedEvents() override { ++sends; }
-};
 
 class Analytics : public EngineTest {
 protected:
     void SetUp() override {
         devices.analytics = &client;
         makeEngine();
-        loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-                  "SplashScreen");
+        loadScene(kReporterServices, "SplashScreen");
         reporter = mb::AnalyticsEvents::instance.get();
         ASSERT_NE(reporter, nullptr);
     }
     void enter(const std::string& scene) { loadScene(R"({"objects":[]})", scene); }
 
-    RecordingClient client;
+    RecordingAnalytics client;
     mb::AnalyticsEvents* reporter = nullptr;
 };
 

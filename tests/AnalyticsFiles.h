@@ -3,26 +3,16 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "FileText.h"
 #include "sdk/analytics/JsonLinesTransport.h"
 #include "sdk/analytics/SqliteEventQueue.h"
 
 // What the analytics client leaves in a data folder, read the way an outside tool would.
 
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 inline std::string deliveredLines(const std::filesystem::path& folder) {
-    return readFile(folder / mb::JsonLinesTransport::kFileName);
+    return readText(folder / mb::JsonLinesTransport::kFileName);
 }
 
 // Runs `sql` on the queue database and returns the first column of its first row, or -1.

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "FaderScene.h"
 #include "MenuFixture.h"
 #include "flow/SceneLoader.h"
 #include "host/components/Canvas.h"
@@ -266,11 +267,7 @@ TEST_F(Carousel, TheDragLayerStaysWithinTenUnitsOfThePressAndIsPulledToTheMiddle
 }
 
 TEST_F(Carousel, TheMiniGamesSlotOpensThePanelAndOnlyAChoiceStoresItsIndex) {
-    const std::string miniGame = R"({"objects": [
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-          {"name": "BlackScreen", "rect": {"size": [10, 10]}, "components": [{"type": "UiImage"}]}]},
-        {"name": "Fader", "components": [{"type": "Fader"}]},
-        {"name": "SceneLoader", "components": [{"type": "SceneLoader"}]}]})";
+    const std::string miniGame = faderScene();
     openMenu(
         {.lastOpened = 3, .extraScenes = {{"MiniGame_5", miniGame}, {"MiniGame_6", miniGame}}});
     engine->settings().setInt("LastOpenedIndex", 4);

@@ -3,28 +3,23 @@
 #include <set>
 #include <string>
 
-#include "EngineFixture.h"
-#include "host/components/Animator.h"
+#include "ModeFixture.h"
 #include "host/components/PointerTrigger.h"
 #include "host/components/UiButton.h"
 #include "menu/TutorialFinger.h"
-#include "modes/CanvasManager.h"
-#include "modes/GameManager.h"
 #include "modes/Klavishi.h"
 
 namespace {
 
 // What the category scenes promise the mode player and the mode canvas: checked on the real
 // scene files, so that a scene edit that breaks a mode shows here and not in a child's hands.
-class CategorySceneData : public EngineTest {
+class CategorySceneData : public ModeTest {
 protected:
     void open(const std::string& scene) {
         makeEngine();
         ASSERT_TRUE(engine->loadSceneNow(scene)) << *engine->fatalError();
         frames(1);
     }
-    mb::GameManager& game() { return *mb::GameManager::instance.get(); }
-    mb::CanvasManager& canvas() { return *mb::CanvasManager::instance.get(); }
     mb::GameObject* objectAt(const std::string& path) {
         mb::GameObject* found = nullptr;
         engine->forEachObject([&](mb::GameObject& o) {

@@ -71,13 +71,6 @@ private:
     mb::Data data_;
 };
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 std::vector<std::string> levelLines(const std::vector<std::string>& all) {
     std::vector<std::string> out;
     for (const std::string& l : all)
@@ -194,7 +187,7 @@ protected:
 TEST_F(CategoryScenes, EachVisitIsOneLevelWithItsSecondsAndTheReturnButtonsReason) {
     ASSERT_EQ(run->exitCode, 0) << run->err;
     EXPECT_EQ(run->err, "");
-    EXPECT_EQ(levelLines(lines(run->out)),
+    EXPECT_EQ(levelLines(linesOf(run->out)),
               (std::vector<std::string>{
                   "[*****] Level started (Tallybox event) - Scene: Piano",
                   "[*****] Level finished (Tallybox event) - Seconds: 11 Scene: Piano",
@@ -214,7 +207,7 @@ TEST_F(CategoryScenes, EachVisitIsOneLevelWithItsSecondsAndTheReturnButtonsReaso
                R"(,"level_type":"normal","time":")" + std::to_string(seconds) +
                R"(","result":"home"}})";
     };
-    EXPECT_EQ(levelLines(lines(readText(folder->path() / "data/analytics.jsonl"))),
+    EXPECT_EQ(levelLines(linesOf(readText(folder->path() / "data/analytics.jsonl"))),
               (std::vector<std::string>{start("piano", 1), finish("piano", 1, 11),
                                         start("instruments", 2), finish("instruments", 2, 4),
                                         start("sounds", 3), finish("sounds", 3, 2),

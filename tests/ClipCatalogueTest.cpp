@@ -2,11 +2,10 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "FileText.h"
 #include "TempFolder.h"
 #include "host/base/JsonData.h"
 #include "host/core/ClipCatalogue.h"
@@ -122,10 +121,8 @@ TEST(ClipCatalogue, EveryRecordingMatchesItsFileAndItsPackageLicence) {
         sf_close(file);
         EXPECT_NEAR(rec->seconds, static_cast<double>(info.frames) / info.samplerate, 0.0005);
 
-        std::ifstream copyright("/usr/share/doc/" + rec->package + "/copyright");
-        std::stringstream text;
-        text << copyright.rdbuf();
-        EXPECT_NE(text.str().find("License: " + rec->licence), std::string::npos)
+        const std::string copyright = readText("/usr/share/doc/" + rec->package + "/copyright");
+        EXPECT_NE(copyright.find("License: " + rec->licence), std::string::npos)
             << rec->package << " does not say it is " << rec->licence;
     }
     EXPECT_GT(recordings, 0);

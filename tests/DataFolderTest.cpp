@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "host/base/DataFolder.h"
 
 namespace fs = std::filesystem;
@@ -23,9 +23,6 @@ protected:
     }
     void TearDown() override { fs::remove_all(scratch_); }
 
-    static void writeFile(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     static std::vector<std::string> namesIn(const fs::path& folder) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -65,7 +62,7 @@ TEST_F(DataFolderTest, WritesReadsReplacesAndRemoves) {
 
 TEST_F(DataFolderTest, ALeftoverTemporaryFileIsNotTheFile) {
     mb::DataFolder data(scratch_);
-    writeFile(scratch_ / "app.just.tmp", "half a file");
+    writeText(scratch_ / "app.just.tmp", "half a file");
     EXPECT_FALSE(data.exists("app.just"));
     std::string error;
     EXPECT_FALSE(data.read("app.just", &error));
@@ -81,9 +78,9 @@ TEST_F(DataFolderTest, ALeftoverTemporaryFileIsNotTheFile) {
 TEST_F(DataFolderTest, LeftoverTemporaryFilesAreRemovedAtStart) {
     for (const char* name :
          {"app.just.tmp", "settings.json.tmp", "advertising_id.tmp", "app.just", "notes.tmp.txt"})
-        writeFile(scratch_ / name, "x");
+        writeText(scratch_ / name, "x");
     fs::create_directory(scratch_ / "saves");
-    writeFile(scratch_ / "saves/old.just.tmp", "x");
+    writeText(scratch_ / "saves/old.just.tmp", "x");
     fs::create_directory(scratch_ / "folder.tmp");
     mb::DataFolder data(scratch_);
     data.removeLeftoverTemporaries();
@@ -108,7 +105,7 @@ TEST_F(DataFolderTest, OnlyARegularFileIsRead) {
 
 TEST_F(DataFolderTest, NamesThePathAndTheReasonWhenTheFolderCannotBeMade) {
     // Root ignores permissions, so a regular file in the way is what stops the folder.
-    writeFile(scratch_ / "blocker", "");
+    writeText(scratch_ / "blocker", "");
     mb::DataFolder data(scratch_ / "blocker" / "data");
     const std::string folder = (scratch_ / "blocker/data").string();
     std::string error;
@@ -133,7 +130,7 @@ TEST_F(DataFolderTest, AFailedReplaceLeavesNoTemporaryFile) {
 }
 
 TEST_F(DataFolderTest, RefusesNamesOutsideTheFolder) {
-    writeFile(scratch_ / "outside", "x");
+    writeText(scratch_ / "outside", "x");
     mb::DataFolder data(scratch_ / "data");
     for (const std::string name : {"", "/etc/hostname", "../outside", "a/../../outside"}) {
         std::string error;

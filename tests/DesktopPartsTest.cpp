@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileText.h"
 #include "TempFolder.h"
 #include "host/base/Log.h"
 #include "platform/desktop/ChildLock.h"
@@ -113,10 +112,7 @@ TEST(DesktopUrlOpener, HandsTheAddressAsOneArgumentWithoutAShell) {
     const std::string tricky = "https://store.example/x?id=a;touch${IFS}pwned&b=$(id)";
     ASSERT_TRUE(urls.open(tricky));
     urls.waitForAll();
-    std::ifstream in(record);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "1\n" + tricky + "\n");
+    EXPECT_EQ(readText(record), "1\n" + tricky + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
     EXPECT_EQ(diagnostics.lines().back(), "open-url: " + tricky);
 

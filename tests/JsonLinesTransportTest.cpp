@@ -36,7 +36,7 @@ TEST(JsonLinesTransport, CutsATornLastLineBeforeTheNextDelivery) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
         TempFolder folder;
-        writeFile(folder.path() / mb::JsonLinesTransport::kFileName, c.before);
+        writeText(folder.path() / mb::JsonLinesTransport::kFileName, c.before);
         mb::JsonLinesTransport transport(folder.path());
         std::string error;
         ASSERT_TRUE(transport.deliver(kA, error)) << error;

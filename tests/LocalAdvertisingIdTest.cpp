@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,11 +30,6 @@ Answer requestAndPump(mb::AdvertisingIdService& service) {
     return answers.empty() ? Answer{} : answers.front();
 }
 
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool isVersion4(const std::string& id) {
     static const std::regex pattern(
         "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
@@ -50,7 +44,7 @@ TEST(LocalAdvertisingId, MakesOneIdPerFolderAndKeepsIt) {
     EXPECT_TRUE(isVersion4(made.id)) << made.id;
     EXPECT_TRUE(made.trackingEnabled);
     EXPECT_EQ(made.error, "");
-    EXPECT_EQ(fileText(a.path() / "advertising_id"), made.id + "\n");
+    EXPECT_EQ(readText(a.path() / "advertising_id"), made.id + "\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.path()), {}), 1)
         << "written in place, no temporary file left";
     EXPECT_EQ(requestAndPump(first).id, made.id);
@@ -115,7 +109,7 @@ TEST(LocalAdvertisingId, ReplacesAFileThatHoldsNoIdWithOneLogLine) {
             continue;
         }
         EXPECT_TRUE(isVersion4(answer.id)) << answer.id;
-        EXPECT_EQ(fileText(folder.path() / "advertising_id"), answer.id + "\n");
+        EXPECT_EQ(readText(folder.path() / "advertising_id"), answer.id + "\n");
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find("does not hold a valid id"), std::string::npos);
     }
@@ -128,7 +122,7 @@ TEST(LocalAdvertisingId, AFifoInPlaceOfTheFileIsReplacedWithoutWaiting) {
     mb::LocalAdvertisingId service(folder.path(), log);
     const Answer answer = requestAndPump(service);
     EXPECT_EQ(answer.error, "");
-    EXPECT_EQ(fileText(folder.path() / "advertising_id"), answer.id + "\n");
+    EXPECT_EQ(readText(folder.path() / "advertising_id"), answer.id + "\n");
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
@@ -139,8 +133,8 @@ TEST(LocalAdvertisingIdRunner, TwoFreshInstallsWithTheSameSeedGetDifferentIds) {
         const ProgramRun run = runMusicBox(*folder, "wait 2\n", "--seed 0");
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
-    const std::string a = fileText(first.path() / "data/advertising_id");
-    const std::string b = fileText(second.path() / "data/advertising_id");
+    const std::string a = readText(first.path() / "data/advertising_id");
+    const std::string b = readText(second.path() / "data/advertising_id");
     EXPECT_TRUE(isVersion4(a.substr(0, 36))) << a;
     EXPECT_TRUE(isVersion4(b.substr(0, 36))) << b;
     EXPECT_NE(a, b);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FileText.h"
 #include "flow/Player.h"
 #include "gate/ParentalControl.h"
 #include "host/components/AudioChannel.h"
@@ -58,13 +57,13 @@ protected:
             std::vector<std::pair<std::string, std::string>> scenes;
             for (const char* name : {"SplashScreen", "MainScene", "Piano"})
                 scenes.emplace_back(name,
-                                    readAll(project / "scenes" / (std::string(name) + ".json")));
+                                    readText(project / "scenes" / (std::string(name) + ".json")));
             for (const auto& extra : s.extraScenes) scenes.push_back(extra);
             std::vector<std::pair<std::string, std::string>> parts;
             for (const auto& part :
                  std::filesystem::directory_iterator(project / "scenes" / "parts"))
                 parts.emplace_back("parts/" + part.path().filename().string(),
-                                   readAll(part.path()));
+                                   readText(part.path()));
             makeEngineWithScenes(scenes, parts);
         }
         engine->setClockStart(kClockStart);
@@ -87,13 +86,6 @@ protected:
     // The local time the menu's start sees: the clock start plus the first frame.
     mb::DateTime startMoment() const {
         return kClockStart.addTicks(std::llround(engine->fixedStep() * 1e7));
-    }
-
-    static std::string readAll(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     mb::UiManager& menu() { return *mb::UiManager::instance.get(); }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,16 +50,14 @@ protected:
     // The "rate_us" lines the analytics service received, in order.
     std::vector<std::string> rateUsLines() const {
         std::vector<std::string> lines;
-        std::istringstream in(readText(folder.path() / "data/analytics.jsonl"));
-        for (std::string line; std::getline(in, line);)
+        for (const std::string& line : linesOf(readText(folder.path() / "data/analytics.jsonl")))
             if (line.find("\"rate_us\"") != std::string::npos) lines.push_back(line);
         return lines;
     }
     static std::vector<std::string> linesStartingWith(const std::string& text,
                                                       const std::string& start) {
         std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
+        for (const std::string& line : linesOf(text))
             if (line.starts_with(start)) lines.push_back(line);
         return lines;
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "MiniGameFixture.h"
+#include "RecordingAnalytics.h"
 #include "flow/Fader.h"
 #include "host/components/PointerTrigger.h"
 #include "reporting/AdController.h"
@@ -325,8 +326,7 @@ protected:
         client.sent.clear();
         devices.analytics = &client;
         makeEngine();
-        loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-                  "SplashScreen");
+        loadScene(kReporterServices, "SplashScreen");
         loadScene(sceneJson(setUp), "MiniGame_" + std::to_string(setUp.number));
     }
     std::vector<std::string> results() const {

@@ -10,7 +10,6 @@
 #include "host/components/AudioChannel.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/components/UiImage.h"
-#include "host/ports/AnalyticsClient.h"
 #include "minigames/DragableObject.h"
 #include "minigames/Item.h"
 #include "minigames/MiniGamesManager.h"
@@ -26,15 +25,6 @@ struct MiniGameSetUp {
     float waitSecondsToFinish = 2;
     float scaleFactor = 1;
     bool withFader = false;  // the fade service and its black screen, for the return to the menu
-};
-
-// Keeps what the analytics reporter sends, in order.
-struct RecordingAnalytics : mb::AnalyticsClient {
-    std::vector<std::pair<std::string, mb::AnalyticsParams>> sent;
-    void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
-        sent.emplace_back(name, params);
-    }
-    void sendBufferedEvents() override {}
 };
 
 // A mini-game scene "MiniGame_<number>" on a 1920x1080 screen: half the canvas is 960 by 540 at

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "EngineFixture.h"
@@ -115,8 +114,7 @@ LevelLines levelLines(const std::string& events, int n, std::size_t from = 0) {
 void expectOnlyNothingFoundRemarks(const std::string& err) {
     const std::regex remark(R"(.*script\.txt:\d+: (tap-tagged|drag-onto): no object tagged "item" )"
                             R"(on the screen; nothing (tapped|dragged))");
-    std::istringstream lines(err);
-    for (std::string line; std::getline(lines, line);)
+    for (const std::string& line : linesOf(err))
         ASSERT_TRUE(std::regex_match(line, remark)) << line;
 }
 

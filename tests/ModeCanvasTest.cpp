@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "host/components/Animator.h"
-#include "host/components/AudioChannel.h"
+#include "ModeFixture.h"
+#include "RecordingAnalytics.h"
 #include "host/components/SpriteRenderer.h"
 #include "host/components/UiButton.h"
 #include "host/components/UiImage.h"
-#include "host/ports/AnalyticsClient.h"
-#include "modes/CanvasManager.h"
-#include "modes/GameManager.h"
-#include "modes/Parallax.h"
 #include "reporting/AdController.h"
 #include "reporting/AnalyticsEvents.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
@@ -65,22 +60,13 @@ const char* kCanvasScene = R"({"objects":[
         "ragacAnimsImg":["Figures/Figure_0","Figures/Figure_1","Figures/Figure_2","Figures/Figure_3"],
         "ragacAnimsSprites":["sheep","star","firefly"]}]}]})";
 
-class ModeCanvas : public EngineTest {
+const std::vector<std::string> kCanvasClips = {"tune_a", "tune_b", "tune_c", "moo", "oink", "baa"};
+
+class ModeCanvas : public ModeTest {
 protected:
-    void open(const std::string& sceneName) {
-        makeEngine();
-        for (const char* clip : {"tune_a", "tune_b", "tune_c", "moo", "oink", "baa"})
-            engine->setClipLength(clip, 30);
-        loadScene(kCanvasScene, sceneName);
-        frames(1);
-    }
-    mb::CanvasManager& canvas() { return *mb::CanvasManager::instance.get(); }
-    mb::GameManager& game() { return *mb::GameManager::instance.get(); }
+    void open(const std::string& sceneName) { openScene(kCanvasScene, sceneName, kCanvasClips); }
     void tapMode(const std::string& button) {
         canvas().OnClickChangeMode(object(button).getComponent<mb::UiButton>());
-    }
-    mb::AudioChannel& channel(const std::string& name) {
-        return *object(name).getComponent<mb::AudioChannel>();
     }
     int clicks() { return channel("Click").timesStarted(); }
     std::string sprite(const std::string& image) {
@@ -91,14 +77,6 @@ protected:
         for (int i = 0; i < 4; ++i)
             out.push_back(object("Figure_" + std::to_string(i)).activeSelf());
         return out;
-    }
-    bool layerRuns(int mode) {
-        return object("Mode_" + std::to_string(mode))
-            .transform()
-            .child(0)
-            ->gameObject()
-            .getComponent<mb::Parallax>()
-            ->enabled();
     }
 };
 
@@ -120,7 +98,7 @@ TEST_F(ModeCanvas, ASwitchShowsOnlyTheChosenModeMarksItsButtonAndStopsEveryChann
     EXPECT_EQ(sprite("Sound_0"), "cow") << "sound pictures change in the Sounds scene only";
 
     // Tapped again after the lock, the active mode's switch runs again: its characters rest.
-    mb::Animator& owl = *object("Owl").getComponent<mb::Animator>();
+    mb::Animator& owl = animator("Owl");
     owl.setFloat("dance", 3);
     seconds(0.7);
     tapMode("2");
@@ -180,15 +158,12 @@ TEST_F(ModeCanvas, APianoSwitchStartsTheNewPieceOnlyUnderAHeldFingerWithCharacte
         open("Piano");
         game().SelectPianoBtns();
         seconds(1);
-        if (held) {
-            engine->input().setPointer(true, {1800, 100});
-            frames(1);
-        }
+        if (held) pointer(true, {1800, 100});
         tapMode("1");
         mb::AudioChannel& piece = channel("Channel_0");
         EXPECT_EQ(piece.isPlaying(), held);
         EXPECT_EQ(game().musicPlaying, held);
-        EXPECT_EQ(object("Cat").getComponent<mb::Animator>()->getFloat("dance"), 0);
+        EXPECT_EQ(animator("Cat").getFloat("dance"), 0);
         for (int m = 0; m < 3; ++m) EXPECT_FALSE(layerRuns(m)) << m;
         if (held) {
             EXPECT_EQ(piece.clip.name, "tune_b");
@@ -199,17 +174,14 @@ TEST_F(ModeCanvas, APianoSwitchStartsTheNewPieceOnlyUnderAHeldFingerWithCharacte
 
 TEST_F(ModeCanvas, AfterAPianoSwitchTheNextPressStartsTheNewPieceFromItsBeginning) {
     open("Piano");
-    game().SelectPianoBtns();
-    seconds(1);
-    game().DeselectPianoBtns();
-    seconds(2.5);
+    playThenLetGo();
     ASSERT_TRUE(channel("Channel_0").isPaused());
     tapMode("2");
     game().SelectPianoBtns();
     EXPECT_EQ(channel("Channel_0").clip.name, "tune_c");
     EXPECT_EQ(channel("Channel_0").position(), 0);
     EXPECT_TRUE(layerRuns(2));
-    EXPECT_GE(object("Owl").getComponent<mb::Animator>()->getFloat("dance"), 1);
+    EXPECT_GE(animator("Owl").getFloat("dance"), 1);
 }
 
 TEST_F(ModeCanvas, LullabyFiguresAppearOneByOneAndEverySwitchShowsThemAgain) {
@@ -226,7 +198,7 @@ TEST_F(ModeCanvas, LullabyFiguresAppearOneByOneAndEverySwitchShowsThemAgain) {
     // A switch at 2.5 s hides them all; the first sequence goes on at 3.3 and 4.4 s, the new one
     // shows all four at 3.6, 4.7, 5.8 and 6.9 s.
     at(2.5);
-    mb::Animator& night = *object("NightMode").getComponent<mb::Animator>();
+    mb::Animator& night = animator("NightMode");
     ASSERT_GT(night.stateTime(), 2);
     tapMode("1");
     EXPECT_EQ(figuresShown(), (std::vector<bool>{false, false, false, false}));
@@ -263,17 +235,8 @@ TEST_F(ModeCanvas, TappingTheActiveModeAgainRunsTheWholeSwitchAgain) {
     EXPECT_EQ(figuresShown(), (std::vector<bool>{false, false, false, false}));
 }
 
-// Reports what the level reporter sends.
-struct EventNames : mb::AnalyticsClient {
-    std::vector<std::string> names;
-    void reportEvent(const std::string& name, const mb::AnalyticsParams&) override {
-        names.push_back(name);
-    }
-    void sendBufferedEvents() override {}
-};
-
 TEST_F(ModeCanvas, TheSceneStartReportsTheLevelHidesTheBannerAndAStrayCanvasStaysUnregistered) {
-    EventNames analytics;
+    RecordingAnalytics analytics;
     mb::SimulatedAdNetwork ads(*mb::AdNetworkConfig::fromMode("fill"), 1);
     devices.analytics = &analytics;
     devices.ads = &ads;
@@ -281,17 +244,15 @@ TEST_F(ModeCanvas, TheSceneStartReportsTheLevelHidesTheBannerAndAStrayCanvasStay
     ads.createBanner(mb::AdController::bannerAdUnitId, mb::BannerPosition::BottomCenter);
     ads.showBanner(mb::AdController::bannerAdUnitId);
     ASSERT_TRUE(ads.screen().bannerVisible);
-    loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-              "SplashScreen");
+    loadScene(kReporterServices, "SplashScreen");
     engine->dontDestroyOnLoad(object("Services"));
-    for (const char* clip : {"tune_a", "tune_b", "tune_c", "moo", "oink", "baa"})
-        engine->setClipLength(clip, 30);
+    setClipLengths(kCanvasClips);
     loadScene(kCanvasScene, "Sounds");
-    EXPECT_TRUE(analytics.names.empty()) << "the level starts before the canvas's first frame";
+    EXPECT_TRUE(analytics.names().empty()) << "the level starts before the canvas's first frame";
     mb::GameObject& stray = engine->createObject("Stray");
     mb::CanvasManager& second = stray.addComponent<mb::CanvasManager>();
     frames(1);
-    EXPECT_EQ(analytics.names, std::vector<std::string>{"level_start"});
+    EXPECT_EQ(analytics.names(), std::vector<std::string>{"level_start"});
     EXPECT_FALSE(ads.screen().bannerVisible);
     EXPECT_NE(mb::CanvasManager::instance.get(), &second);
     EXPECT_TRUE(engine->find("Stray")) << "it stays in the scene";

@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "host/components/Animator.h"
-#include "host/components/AudioChannel.h"
+#include "ModeFixture.h"
 #include "host/components/ParticleEmitter.h"
-#include "modes/GameManager.h"
-#include "modes/Parallax.h"
 
 namespace {
 
@@ -48,33 +44,11 @@ std::string modeScene(bool soundsScene) {
             "particleOnTouch":"Touch"}]}]})";
 }
 
-class ModePlayer : public EngineTest {
+class ModePlayer : public ModeTest {
 protected:
     void open(const std::string& sceneName, std::uint64_t seed = 1) {
-        makeEngine(60, seed);
-        for (const char* clip : {"song_a", "song_b", "moo", "baa", "woof", "meow"})
-            engine->setClipLength(clip, 30);
-        loadScene(modeScene(sceneName == "Sounds"), sceneName);
-        frames(1);
-    }
-    mb::GameManager& game() { return *mb::GameManager::instance.get(); }
-    mb::AudioChannel& channel(int j) {
-        return *object("Channel_" + std::to_string(j)).getComponent<mb::AudioChannel>();
-    }
-    mb::Animator& animator(const std::string& name) {
-        return *object(name).getComponent<mb::Animator>();
-    }
-    bool layerRuns(int mode) {
-        return object("Mode_" + std::to_string(mode))
-            .transform()
-            .child(0)
-            ->gameObject()
-            .getComponent<mb::Parallax>()
-            ->enabled();
-    }
-    void pointer(bool down, mb::Vec2 at = {960, 540}) {
-        engine->input().setPointer(down, at);
-        engine->step();
+        openScene(modeScene(sceneName == "Sounds"), sceneName,
+                  {"song_a", "song_b", "moo", "baa", "woof", "meow"}, seed);
     }
 };
 
@@ -159,10 +133,7 @@ TEST_F(ModePlayer, LettingGoAndPressingAgainInTimeKeepsThePieceGoing) {
 
 TEST_F(ModePlayer, AfterAPauseTheNextPressGoesOnWhereThePiecePaused) {
     open("Piano");
-    game().SelectPianoBtns();
-    seconds(1);
-    game().DeselectPianoBtns();
-    seconds(2.5);
+    playThenLetGo();
     ASSERT_TRUE(channel(0).isPaused());
     const double pausedAt = channel(0).position();
     game().SelectPianoBtns();

@@ -100,8 +100,7 @@ TEST(RandomInputRunner, ASoakOverTheRealScenesEndsCleanly) {
     TempFolder folder;
     const ProgramRun run = runMusicBox(folder, "soak 1500 2024\n", "--ad-autoclose 1 --dev-keys");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::istringstream err(run.err);
-    for (std::string line; std::getline(err, line);) EXPECT_EQ(line.rfind("ads: ", 0), 0u) << line;
+    for (const std::string& line : linesOf(run.err)) EXPECT_EQ(line.rfind("ads: ", 0), 0u) << line;
 }
 
 }  // namespace

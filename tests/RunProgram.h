@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileText.h"
 #include "TempFolder.h"
 
 // Runs the musicbox executable headless with a script, in a folder of its own.
@@ -16,13 +15,6 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
-
-inline std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs musicbox with these options (already quoted for the shell) and no standard input. The run
 // sees none of the user's own configuration: its configuration folder is `folder`/config-home,

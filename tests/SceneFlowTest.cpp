@@ -1,29 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "FaderScene.h"
+#include "LaunchFixture.h"
+#include "RecordingAnalytics.h"
 #include "flow/Fader.h"
-#include "flow/Player.h"
 #include "flow/SceneLoader.h"
-#include "flow/SplashScreen.h"
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "modes/GameManager.h"
-#include "reporting/AdController.h"
-#include "reporting/AnalyticsEvents.h"
 #include "vocabulary/Roles.h"
 
 namespace {
 
-class SceneFlow : public EngineTest {
+class SceneFlow : public LaunchTest {
 protected:
-    void SetUp() override { mb::SplashScreen::splashScreenAnimEnd = false; }
-
-    // Runs frames until the scene is current; fails after a limit.
-    void runUntilScene(const std::string& name, int limit = 600) {
-        for (int i = 0; i < limit && engine->currentSceneName() != name; ++i) engine->step();
-        ASSERT_EQ(engine->currentSceneName(), name);
-    }
-
     mb::Fader& fader() { return *mb::Fader::instance.get(); }
 };
 
@@ -92,11 +82,7 @@ TEST_F(SceneFlow, ChangeSceneStopsTweensShowsTheBlackScreenAndLoadsInTheBackgrou
 }
 
 TEST_F(SceneFlow, LeavingAMiniGameRecordsTheMiniGamesPanel) {
-    const std::string scene = R"({"objects":[
-        {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
-            {"name":"BlackScreen","rect":{"size":[10,10]},"components":[{"type":"UiImage"}]}]},
-        {"name":"Fader","components":[{"type":"Fader"}]},
-        {"name":"SceneLoader","components":[{"type":"SceneLoader"}]}]})";
+    const std::string scene = faderScene();
     struct Case {
         std::string scene;
         int stored;
@@ -111,17 +97,10 @@ TEST_F(SceneFlow, LeavingAMiniGameRecordsTheMiniGamesPanel) {
 
 // A return button tapped twice, or tapped while a finished mini-game returns by itself.
 TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStartsNoSecondLoad) {
-    struct Recorder : mb::AnalyticsClient {
-        std::vector<std::string> names;
-        void reportEvent(const std::string& name, const mb::AnalyticsParams&) override {
-            names.push_back(name);
-        }
-        void sendBufferedEvents() override {}
-    } analytics;
+    RecordingAnalytics analytics;
     devices.analytics = &analytics;
     makeEngine();
-    loadScene(R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})",
-              "SplashScreen");
+    loadScene(kReporterServices, "SplashScreen");
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     mb::AnalyticsEvents::instance->StartLevel();
     frames(2);
@@ -131,20 +110,16 @@ TEST_F(SceneFlow, ASecondReturnRequestEndsNoSecondLevelPlaysNoSecondClickAndStar
     fader().OnClickReturnMainScene("home");
     EXPECT_TRUE(fader().clickedExit);
     EXPECT_EQ(click.timesStarted(), 1);
-    EXPECT_EQ(analytics.names, (std::vector<std::string>{"level_start", "level_finish"}));
+    EXPECT_EQ(analytics.names(), (std::vector<std::string>{"level_start", "level_finish"}));
     EXPECT_EQ(mb::SceneLoader::instance->runningSequences(), 1u);
     frames(2);
     EXPECT_EQ(engine->currentSceneName(), "MainScene");
 }
 
 TEST_F(SceneFlow, OnlyCategoryScenesClickOnTheWayBackAndAnEmptyReporterSlotIsSkipped) {
-    const std::string scene = R"({"objects":[
-        {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
-            {"name":"BlackScreen","rect":{"size":[10,10]},"components":[{"type":"UiImage"}]}]},
+    const std::string scene = faderScene(R"(
         {"name":"Click","components":[{"type":"AudioChannel","clip":"click"}]},
-        {"name":"GameManager","components":[{"type":"GameManager","clickSound":"Click"}]},
-        {"name":"Fader","components":[{"type":"Fader"}]},
-        {"name":"SceneLoader","components":[{"type":"SceneLoader"}]}]})";
+        {"name":"GameManager","components":[{"type":"GameManager","clickSound":"Click"}]},)");
     struct Case {
         std::string scene;
         int clicks;
@@ -213,14 +188,7 @@ TEST_F(SceneFlow, TheSplashSceneCarriesTheServicesThatLiveForTheWholeRun) {
     makeEngine();
     ASSERT_TRUE(engine->start());
     runUntilScene("MainScene");
-    ASSERT_TRUE(mb::Player::instance);
-    ASSERT_TRUE(mb::AnalyticsEvents::instance);
-    ASSERT_TRUE(mb::AdController::instance);
-    EXPECT_EQ(mb::AdController::instance->timerValuePerinterestial, 60);
-    for (mb::Component* c : std::initializer_list<mb::Component*>{
-             mb::Player::instance.get(), mb::AnalyticsEvents::instance.get(),
-             mb::AdController::instance.get()})
-        EXPECT_TRUE(c->gameObject().persistent()) << c->className();
+    ASSERT_NO_FATAL_FAILURE(checkLaunchServices());
     ASSERT_TRUE(engine->loadSceneNow("Piano"));
     EXPECT_TRUE(mb::Player::instance);
     EXPECT_TRUE(mb::AnalyticsEvents::instance);

@@ -70,58 +70,36 @@ protected:
     std::vector<std::string> log;
 };
 
+using MakeSequence = std::function<mb::Sequence(const mb::Engine&, bool*, std::uint64_t*)>;
+
+// A case's sequence: it waits for `wait` as markResume does.
+template <class W>
+MakeSequence resumeAfter(W wait) {
+    return [wait](const mb::Engine& e, bool* begun, std::uint64_t* resumedAt) {
+        return markResume(e, wait, begun, resumedAt);
+    };
+}
+
 struct WaitCase {
     const char* name;
     double fps;
     float timeScale;
     int startAfterFrames;
-    std::function<mb::Sequence(const mb::Engine&, bool*, std::uint64_t*)> make;
+    MakeSequence make;
     std::uint64_t resumeFrame;
 };
 
 TEST_F(SequenceTest, EachWaitResumesOnTheFirstFrameThatReachesIt) {
     using mb::NextFrame, mb::WaitForSeconds, mb::WaitForSecondsRealtime;
     const std::vector<WaitCase> cases = {
-        {"scaled seconds", 60, 1, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSeconds{0.5f}, b, r);
-         },
-         30},
-        {"scaled seconds between two frames", 30, 1, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSeconds{0.25f}, b, r);
-         },
-         8},
-        {"scaled seconds at half speed", 60, 0.5f, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSeconds{0.5f}, b, r);
-         },
-         60},
-        {"scaled seconds started mid-run", 60, 1, 10,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSeconds{0.5f}, b, r);
-         },
-         40},
-        {"zero seconds still wait a frame", 60, 1, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSeconds{0}, b, r);
-         },
-         1},
-        {"real seconds at time scale 0", 60, 0, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSecondsRealtime{0.5f}, b, r);
-         },
-         30},
-        {"real seconds at half speed", 60, 0.5f, 0,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, WaitForSecondsRealtime{0.5f}, b, r);
-         },
-         30},
-        {"next frame", 60, 0, 5,
-         [](const mb::Engine& e, bool* b, std::uint64_t* r) {
-             return markResume(e, NextFrame{}, b, r);
-         },
-         6},
+        {"scaled seconds", 60, 1, 0, resumeAfter(WaitForSeconds{0.5f}), 30},
+        {"scaled seconds between two frames", 30, 1, 0, resumeAfter(WaitForSeconds{0.25f}), 8},
+        {"scaled seconds at half speed", 60, 0.5f, 0, resumeAfter(WaitForSeconds{0.5f}), 60},
+        {"scaled seconds started mid-run", 60, 1, 10, resumeAfter(WaitForSeconds{0.5f}), 40},
+        {"zero seconds still wait a frame", 60, 1, 0, resumeAfter(WaitForSeconds{0}), 1},
+        {"real seconds at time scale 0", 60, 0, 0, resumeAfter(WaitForSecondsRealtime{0.5f}), 30},
+        {"real seconds at half speed", 60, 0.5f, 0, resumeAfter(WaitForSecondsRealtime{0.5f}), 30},
+        {"next frame", 60, 0, 5, resumeAfter(NextFrame{}), 6},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,7 @@ namespace {
 
 class SettingsTest : public EngineTest {
 protected:
-    std::string read(const std::string& name) {
-        std::ifstream in(data.path() / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name) { return readText(data.path() / name); }
 };
 
 TEST_F(SettingsTest, PersistAcrossEnginesInTheSameDataFolder) {

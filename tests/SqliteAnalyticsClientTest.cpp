@@ -149,7 +149,7 @@ class StorageUnavailableTest : public SqliteAnalyticsClientTest,
 
 TEST_P(StorageUnavailableTest, LogsOneLineAndStillDeliversFromMemoryInOrder) {
     const std::filesystem::path data = GetParam().prepare(folder.path());
-    const std::string before = readFile(data / mb::SqliteEventQueue::kFileName);
+    const std::string before = readText(data / mb::SqliteEventQueue::kFileName);
     auto client = recordingClient(data);
     report(*client, event("a"));
     report(*client, event("b"));
@@ -165,14 +165,14 @@ TEST_P(StorageUnavailableTest, LogsOneLineAndStillDeliversFromMemoryInOrder) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "Analytics storage unavailable: " + db + ": " + GetParam().reason,
                                "Analytics send failed: link down"}));
-    EXPECT_EQ(readFile(data / mb::SqliteEventQueue::kFileName), before) << "left as it was";
+    EXPECT_EQ(readText(data / mb::SqliteEventQueue::kFileName), before) << "left as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, StorageUnavailableTest,
     ::testing::Values(UnavailableCase{"ParentIsAFile",
                                       [](const std::filesystem::path& root) {
-                                          writeFile(root / "file", "not a folder");
+                                          writeText(root / "file", "not a folder");
                                           return root / "file" / "data";
                                       },
                                       "Not a directory"},
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const std::filesystem::path& root) {
                                           std::string garbage;
                                           for (int i = 0; i < 256; ++i) garbage += "garbage bytes ";
-                                          writeFile(root / mb::SqliteEventQueue::kFileName,
+                                          writeText(root / mb::SqliteEventQueue::kFileName,
                                                     garbage);
                                           return root;
                                       },

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "LaunchFixture.h"
+#include "RecordingAnalytics.h"
 #include "RunProgram.h"
-#include "flow/Player.h"
-#include "flow/SplashScreen.h"
-#include "reporting/AdController.h"
-#include "reporting/AnalyticsEvents.h"
 
 namespace {
 
-class StartInScene : public EngineTest {
+class StartInScene : public LaunchTest {
 protected:
-    void SetUp() override { mb::SplashScreen::splashScreenAnimEnd = false; }
-
     std::vector<std::string> objectPaths() {
         std::vector<std::string> paths;
         engine->forEachObject([&](mb::GameObject& o) { paths.push_back(o.path()); });
@@ -22,13 +17,7 @@ protected:
 
 // The piano scene opened directly holds what it holds after the road from the splash.
 TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
-    struct Recorder : mb::AnalyticsClient {
-        std::vector<std::pair<std::string, mb::AnalyticsParams>> events;
-        void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
-            events.emplace_back(name, params);
-        }
-        void sendBufferedEvents() override {}
-    } analytics;
+    RecordingAnalytics analytics;
 
     makeEngine();
     ASSERT_TRUE(engine->start());
@@ -41,21 +30,14 @@ TEST_F(StartInScene, ASceneOpenedDirectlyHasTheServicesOfALaunch) {
     ASSERT_TRUE(engine->start("Piano")) << *engine->fatalError();
     EXPECT_EQ(engine->currentSceneName(), "Piano");
     EXPECT_EQ(objectPaths(), byTheRoad);
-    ASSERT_TRUE(mb::Player::instance);
-    ASSERT_TRUE(mb::AnalyticsEvents::instance);
-    ASSERT_TRUE(mb::AdController::instance);
-    EXPECT_EQ(mb::AdController::instance->timerValuePerinterestial, 60);
-    for (mb::Component* c : std::initializer_list<mb::Component*>{
-             mb::Player::instance.get(), mb::AnalyticsEvents::instance.get(),
-             mb::AdController::instance.get()})
-        EXPECT_TRUE(c->gameObject().persistent()) << c->className();
+    ASSERT_NO_FATAL_FAILURE(checkLaunchServices());
 
     frames(1);
     mb::AnalyticsEvents::instance->StartLevel();
-    ASSERT_EQ(analytics.events.size(), 1u);
-    EXPECT_EQ(analytics.events[0].first, "level_start");
-    ASSERT_FALSE(analytics.events[0].second.empty());
-    EXPECT_EQ(analytics.events[0].second[0],
+    ASSERT_EQ(analytics.sent.size(), 1u);
+    EXPECT_EQ(analytics.sent[0].name, "level_start");
+    ASSERT_FALSE(analytics.sent[0].params.empty());
+    EXPECT_EQ(analytics.sent[0].params[0],
               (std::pair<std::string, mb::AnalyticsValue>{"level_name", std::string("piano")}));
 }
 
