@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "host/ports/UrlOpener.h"
 #include "launch/BuildConfigLoader.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {
         {"MUSICBOX_BANNER_AD_UNIT", "aaaaaaaaaaaaaaaa", &mb::BuildConfig::bannerAdUnitId},
         {"MUSICBOX_INTERSTITIAL_AD_UNIT", "bbbbbbbbbbbbbbbb",
          &mb::BuildConfig::interstitialAdUnitId},
-        {"MUSICBOX_STORE_BASE_ADDRESS", "http://store.test", &mb::BuildConfig::storeBaseAddress},
+        {"MUSICBOX_STORE_BASE_ADDRESS", "https://store.test", &mb::BuildConfig::storeBaseAddress},
         {"MUSICBOX_PACKAGE_ID", "org.example.app", &mb::BuildConfig::packageId},
     };
     for (const Case& c : cases) {
@@ -196,11 +197,53 @@ TEST_F(BuildConfigLoaderTest, StoreAddressAcceptsATrailingSlashAndDropsIt) {
     EXPECT_EQ(result.config->storeBaseAddress, "https://play.google.com");
 }
 
+// The URL openers open only https pages of the store address (isStorePage). An address the
+// configuration takes, from the file or from the variable, must be one whose pages they open;
+// any other is refused at the start, naming where it came from, instead of a rating that opens
+// nothing.
+TEST_F(BuildConfigLoaderTest, AStoreAddressIsTakenOnlyWhenTheUrlOpenersOpenItsPages) {
+    struct Case {
+        const char* address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://play.google.com", true},
+        {"https://store.test/", true},
+        {"http://play.google.com", false},
+        {"http://store.test/", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool fromVariable : {false, true}) {
+            SCOPED_TRACE(std::string(c.address) + (fromVariable ? " from the variable" : ""));
+            json document = validDocument();
+            env.clear();
+            if (fromVariable) {
+                env["MUSICBOX_STORE_BASE_ADDRESS"] = c.address;
+            } else {
+                document["storeBaseAddress"] = c.address;
+            }
+            const auto result = load(document);
+            if (!c.taken) {
+                EXPECT_FALSE(result.config);
+                EXPECT_EQ(result.error,
+                          (fromVariable ? "MUSICBOX_STORE_BASE_ADDRESS" : file.string()) +
+                              ": storeBaseAddress: must be an https:// address of a host alone, "
+                              "such as https://play.google.com");
+                continue;
+            }
+            ASSERT_TRUE(result.config) << result.error;
+            const std::string& base = result.config->storeBaseAddress;
+            EXPECT_TRUE(
+                mb::isStorePage(base + "/store/apps/details?id=com.musicbox.toddlers", base));
+        }
+    }
+}
+
 TEST_F(BuildConfigLoaderTest, AnInvalidFieldGivesOneMessageNamingTheFileAndTheField) {
     const std::string keyProblem = "must be 86 characters of letters, digits, '-' or '_' ";
     const std::string unitProblem = "must be 16 hexadecimal digits";
     const std::string storeProblem =
-        "must be an http:// or https:// address of a host alone, such as https://play.google.com";
+        "must be an https:// address of a host alone, such as https://play.google.com";
     const std::string packageProblem =
         "must be a dotted identifier such as com.example.app (each part letters, digits or '_', "
         "not starting with a digit)";
@@ -218,6 +261,7 @@ TEST_F(BuildConfigLoaderTest, AnInvalidFieldGivesOneMessageNamingTheFileAndTheFi
         {"interstitialAdUnitId", "0x23456789abcdef", unitProblem},
         {"interstitialAdUnitId", "0123456789abcdef", "must differ from bannerAdUnitId"},
         {"storeBaseAddress", "play.google.com", storeProblem},
+        {"storeBaseAddress", "http://play.google.com", storeProblem},
         {"storeBaseAddress", "ftp://play.google.com", storeProblem},
         {"storeBaseAddress", "https://", storeProblem},
         {"storeBaseAddress", "https://play.google.com/store", storeProblem},

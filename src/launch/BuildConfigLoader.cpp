@@ -68,15 +68,14 @@ bool isHostName(std::string_view host) {
     }
 }
 
+// https only: the URL openers open nothing else (isStorePage), so a plain http address would
+// load and then leave the rating prompt's store page unopened.
 std::string checkStoreBaseAddress(std::string& value) {
     const std::string problem =
-        "must be an http:// or https:// address of a host alone, such as https://play.google.com";
+        "must be an https:// address of a host alone, such as https://play.google.com";
+    constexpr std::string_view scheme = "https://";
     std::string_view rest = value;
-    std::string_view scheme;
-    for (std::string_view candidate : {"https://", "http://"}) {
-        if (rest.substr(0, candidate.size()) == candidate) scheme = candidate;
-    }
-    if (scheme.empty()) return problem;
+    if (!rest.starts_with(scheme)) return problem;
     rest.remove_prefix(scheme.size());
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     if (!isHostName(rest)) return problem;
