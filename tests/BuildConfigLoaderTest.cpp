@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "host/base/JsonData.h"
 #include "host/ports/UrlOpener.h"
 #include "launch/BuildConfigLoader.h"
 
@@ -304,11 +305,21 @@ TEST_F(BuildConfigLoaderTest, BrokenFilesGiveOneMessageEach) {
     unknownField["colour"] = "red";
     json wrongType = validDocument();
     wrongType["bannerAdUnitId"] = 1234;
+    // Lists nested `levels` deep, the limit of every JSON reader of the app counting the file's
+    // own object or list as one.
+    const auto nested = [](int levels) {
+        return std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']');
+    };
+    const std::string limit = std::to_string(mb::kMaxJsonDepth);
     struct Case {
         std::string text;
         std::string problem;
     };
     const Case cases[] = {
+        {nested(mb::kMaxJsonDepth + 1), "nested deeper than " + limit +
+                                            " levels at line 1, column " +
+                                            std::to_string(mb::kMaxJsonDepth + 1)},
+        {"{\"colour\": " + nested(mb::kMaxJsonDepth - 1) + "}", "colour: not a known field"},
         {"", "not valid JSON (line 1, column 1)"},
         {"{\n  \"sdkKey\": nope\n}", "not valid JSON (line 2, column 14)"},
         {"[1, 2]", "must hold a JSON object"},

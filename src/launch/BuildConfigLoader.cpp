@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/base/JsonData.h"
+
 namespace mb {
 
 namespace {
@@ -118,6 +120,9 @@ constexpr std::size_t kSdkKeyField = 0;
 constexpr std::size_t kInterstitialField = 2;
 constexpr const char* kSampleField = "sample";
 
+// Thrown by the parser's callback at the first list or object past the depth limit.
+struct TooDeep {};
+
 BuildConfigResult failure(std::string message) {
     return {std::nullopt, std::move(message), "", false};
 }
@@ -152,9 +157,25 @@ std::string readLayer(const std::filesystem::path& file, BuildConfig& config, So
     if (!in || in.bad()) return where + ": cannot be read";
     const std::string text = buffer.str();
 
+    // The same depth limit as every other JSON file the app reads (kMaxJsonDepth); depth counts
+    // the lists and objects around the one that opens.
+    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::array_start ||
+                           event == nlohmann::json::parse_event_t::object_start;
+        if (opens && depth >= kMaxJsonDepth) throw TooDeep{};
+        return true;
+    };
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::json::parse(text, limitDepth);
+    } catch (const TooDeep&) {
+        // The project's reader stops at the same place and names it ("... at line L, column C");
+        // any other text it gave could quote what it read, which may be the key.
+        const std::string tooDeep =
+            "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        const Result<Data> again = parseJson(text);
+        const bool named = !again && again.error().starts_with(tooDeep + " at ");
+        return where + ": " + (named ? again.error() : tooDeep);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes what it read, which may be the key: give the place only.
         return where + ": not valid JSON (" + positionOf(text, e.byte) + ")";
