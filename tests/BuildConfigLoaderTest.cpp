@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "RunProgram.h"
 #include "TempFolder.h"
 #include "host/base/JsonData.h"
 #include "host/ports/UrlOpener.h"
@@ -129,7 +133,7 @@ TEST_F(BuildConfigLoaderTest, TheUsersOwnFileIsFoundInTheConfigurationFolder) {
 TEST_F(BuildConfigLoaderTest, ABrokenFileOfTheUsersStopsTheStartNamingIt) {
     const auto localFile = folder.path() / "local.json";
     struct Case {
-        std::string text;  // empty: a folder in its place
+        std::string text;
         std::string problem;
     };
     const Case cases[] = {
@@ -137,21 +141,112 @@ TEST_F(BuildConfigLoaderTest, ABrokenFileOfTheUsersStopsTheStartNamingIt) {
         {"{\"colour\": \"red\"}", "colour: not a known field"},
         {"{\"sdkKey\": \"short\"}",
          "sdkKey: must be 86 characters of letters, digits, '-' or '_' (got 5)"},
-        {"", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
         std::filesystem::remove_all(localFile);
-        if (c.text.empty()) {
-            std::filesystem::create_directory(localFile);
-        } else {
-            std::ofstream(localFile) << c.text;
-        }
+        std::ofstream(localFile) << c.text;
         file = folder.write("musicbox.json", validDocument().dump());
         const auto result = mb::loadBuildConfig(file, getenv(), localFile);
         EXPECT_FALSE(result.config);
         EXPECT_EQ(result.error, localFile.string() + ": " + c.problem);
     }
+}
+
+// The user's own file is optional: one that cannot be reached or read is the same as none, and
+// the start goes on with the values before it. Only something that is there is worth a word.
+TEST_F(BuildConfigLoaderTest, AUsersFileThatCannotBeReachedIsLeftOutSayingSoWhenItIsThere) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // Makes what stands in the way under `base`; returns the user's file's path.
+        std::function<fs::path(const fs::path& base)> make;
+        std::string problem;            // "": nothing to say
+        bool needsPermissions = false;  // root reads and enters everything
+    };
+    const Case cases[] = {
+        {"nothing there", [](const fs::path& base) { return base / "musicbox" / "config.json"; },
+         ""},
+        {"a file where a folder should be",
+         [](const fs::path& base) {
+             std::ofstream(base / "config") << "{}";
+             return base / "config" / "musicbox" / "config.json";
+         },
+         ""},
+        {"a folder in the file's place",
+         [](const fs::path& base) {
+             fs::create_directories(base / "config.json");
+             return base / "config.json";
+         },
+         "not a regular file"},
+        {"a link to nothing",
+         [](const fs::path& base) {
+             fs::create_symlink(base / "gone.json", base / "config.json");
+             return base / "config.json";
+         },
+         "a link to nothing"},
+        {"links in a loop on the way",
+         [](const fs::path& base) {
+             fs::create_symlink(base / "loop", base / "loop");
+             return base / "loop" / "musicbox" / "config.json";
+         },
+         "cannot be reached (Too many levels of symbolic links)"},
+        {"a folder that cannot be entered",
+         [](const fs::path& base) {
+             fs::create_directories(base / "locked" / "musicbox");
+             std::ofstream(base / "locked" / "musicbox" / "config.json") << "{}";
+             fs::permissions(base / "locked", fs::perms::none);
+             return base / "locked" / "musicbox" / "config.json";
+         },
+         "cannot be reached (Permission denied)", true},
+        {"a file that cannot be read",
+         [](const fs::path& base) {
+             std::ofstream(base / "config.json") << "{}";
+             fs::permissions(base / "config.json", fs::perms::none);
+             return base / "config.json";
+         },
+         "cannot be read", true},
+    };
+    file = folder.write("musicbox.json", validDocument().dump());
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissions && geteuid() == 0) continue;
+        const fs::path base = folder.path() / ("user" + std::to_string(made++));
+        fs::create_directory(base);
+        const fs::path localFile = c.make(base);
+        const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+        if (fs::exists(base / "locked")) fs::permissions(base / "locked", fs::perms::owner_all);
+        ASSERT_TRUE(result.config) << result.error;
+        EXPECT_EQ(result.config->sdkKey, kKey);
+        EXPECT_EQ(result.keySource, file.string());
+        EXPECT_EQ(result.notice, c.problem.empty() ? ""
+                                                   : localFile.string() + ": " + c.problem +
+                                                         "; going on without it");
+    }
+
+    // The word comes with a configuration that fails for want of what the file would have set.
+    json document = validDocument();
+    document.erase("sdkKey");
+    file = folder.write("musicbox.json", document.dump());
+    const fs::path localFile = folder.path() / "user0" / "config.json";
+    fs::create_directories(localFile);
+    const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+    EXPECT_FALSE(result.config);
+    EXPECT_EQ(result.error,
+              file.string() + ": sdkKey: missing (set it here or in MUSICBOX_AD_SDK_KEY)");
+    EXPECT_EQ(result.notice, localFile.string() + ": not a regular file; going on without it");
+}
+
+// An unreadable ~/.config leaves the app starting on the repository's values, saying why once.
+TEST(BuildConfigLoader, AUsersFileThatCannotBeReadLetsTheAppStartWithOneWord) {
+    TempFolder folder;
+    const auto local = folder.path() / "config-home" / "musicbox" / "config.json";
+    std::filesystem::create_directories(local);
+    const ProgramRun run = runMusicBox(folder, "wait 1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "musicbox: " + local.string() + ": not a regular file; going on without it\n");
 }
 
 TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {

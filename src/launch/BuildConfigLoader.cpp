@@ -123,10 +123,6 @@ constexpr const char* kSampleField = "sample";
 // Thrown by the parser's callback at the first list or object past the depth limit.
 struct TooDeep {};
 
-BuildConfigResult failure(std::string message) {
-    return {std::nullopt, std::move(message), "", false};
-}
-
 using Sources = std::array<std::string, kFields.size()>;  // where each field's value came from
 
 // Where the parser stopped, as "line L, column C"; byte is the 1-based offset of that character.
@@ -142,21 +138,44 @@ std::string positionOf(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-// Reads the fields `file` sets over `config`; returns what is wrong, or "". A file holding
-// sample values says so in a "sample" text.
-std::string readLayer(const std::filesystem::path& file, BuildConfig& config, Sources& source,
-                      bool& sample) {
-    const std::string where = file.string();
+// Reads the whole of a regular file into `text`; returns what is wrong, or "".
+std::string readText(const std::filesystem::path& file, std::string& text) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return where + ": no such file";
-    if (!std::filesystem::is_regular_file(status)) return where + ": not a regular file";
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (!in || in.bad()) return where + ": cannot be read";
-    const std::string text = buffer.str();
+    if (!in || in.bad()) return "cannot be read";
+    text = buffer.str();
+    return "";
+}
 
+// Reads the user's own file into `text`; returns what stands in the way, or "". Nothing at its
+// place (no such file, or a file where a folder of its path should be) sets `absent` instead:
+// the file is optional, and this is what most users have.
+std::string readUsersFile(const std::filesystem::path& file, std::string& text, bool& absent) {
+    std::error_code ec;
+    const std::filesystem::file_status link = std::filesystem::symlink_status(file, ec);
+    if (link.type() == std::filesystem::file_type::not_found) {
+        absent = true;
+        return "";
+    }
+    // A folder on the way that cannot be entered, links in a loop, a name too long.
+    if (ec) return "cannot be reached (" + ec.message() + ")";
+    if (std::filesystem::is_symlink(link)) {
+        const std::filesystem::file_status target = std::filesystem::status(file, ec);
+        if (target.type() == std::filesystem::file_type::not_found) return "a link to nothing";
+        if (ec) return "cannot be reached (" + ec.message() + ")";
+    }
+    return readText(file, text);
+}
+
+// Reads the fields the text of the file `where` sets over `config`; returns what is wrong, or "".
+// A file holding sample values says so in a "sample" text.
+std::string readLayer(const std::string& where, const std::string& text, BuildConfig& config,
+                      Sources& source, bool& sample) {
     // The same depth limit as every other JSON file the app reads (kMaxJsonDepth); depth counts
     // the lists and objects around the one that opens.
     const auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
@@ -223,17 +242,34 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
     const std::string where = file.string();
     BuildConfig config;
     Sources source;
+    std::string notice;
+    const auto failure = [&notice](std::string message) {
+        return BuildConfigResult{std::nullopt, std::move(message), "", false, notice};
+    };
     bool fileIsSample = false;
-    if (std::string problem = readLayer(file, config, source, fileIsSample); !problem.empty())
+    std::string text;
+    if (std::string problem = readText(file, text); !problem.empty())
+        return failure(where + ": " + problem);
+    if (std::string problem = readLayer(where, text, config, source, fileIsSample);
+        !problem.empty())
         return failure(problem);
-    // The user's own file, outside the repository, is where a real key can live.
-    std::error_code ec;
+    // The user's own file, outside the repository, is where a real key can live. One that cannot
+    // be reached or read counts as none, so that an unreadable ~/.config does not stop the app:
+    // the values before it still make a configuration, or say what is missing. A file that is
+    // read but wrong stays an error, since it says what its writer meant.
     bool localIsSample = false;
-    if (!localFile.empty() && std::filesystem::symlink_status(localFile, ec).type() !=
-                                  std::filesystem::file_type::not_found) {
-        if (std::string problem = readLayer(localFile, config, source, localIsSample);
-            !problem.empty())
-            return failure(problem);
+    if (!localFile.empty()) {
+        bool absent = false;
+        std::string localText;
+        const std::string unread = readUsersFile(localFile, localText, absent);
+        if (!unread.empty()) {
+            notice = localFile.string() + ": " + unread + "; going on without it";
+        } else if (!absent) {
+            if (std::string problem =
+                    readLayer(localFile.string(), localText, config, source, localIsSample);
+                !problem.empty())
+                return failure(problem);
+        }
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const char* value = getenv ? getenv(kFields[i].variable) : nullptr;
@@ -258,7 +294,7 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
     const std::string& keySource = source[kSdkKeyField];
     const bool sampleKey =
         (keySource == where && fileIsSample) || (keySource == localFile.string() && localIsSample);
-    return {config, "", keySource, sampleKey};
+    return {config, "", keySource, sampleKey, notice};
 }
 
 BuildConfigResult loadBuildConfig(const std::filesystem::path& file) {
