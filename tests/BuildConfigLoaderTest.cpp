@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "RunProgram.h"
 #include "TempFolder.h"
+#include "host/base/JsonData.h"
+#include "host/ports/UrlOpener.h"
 #include "launch/BuildConfigLoader.h"
 
 namespace {
@@ -127,7 +133,7 @@ TEST_F(BuildConfigLoaderTest, TheUsersOwnFileIsFoundInTheConfigurationFolder) {
 TEST_F(BuildConfigLoaderTest, ABrokenFileOfTheUsersStopsTheStartNamingIt) {
     const auto localFile = folder.path() / "local.json";
     struct Case {
-        std::string text;  // empty: a folder in its place
+        std::string text;
         std::string problem;
     };
     const Case cases[] = {
@@ -135,21 +141,112 @@ TEST_F(BuildConfigLoaderTest, ABrokenFileOfTheUsersStopsTheStartNamingIt) {
         {"{\"colour\": \"red\"}", "colour: not a known field"},
         {"{\"sdkKey\": \"short\"}",
          "sdkKey: must be 86 characters of letters, digits, '-' or '_' (got 5)"},
-        {"", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
         std::filesystem::remove_all(localFile);
-        if (c.text.empty()) {
-            std::filesystem::create_directory(localFile);
-        } else {
-            std::ofstream(localFile) << c.text;
-        }
+        std::ofstream(localFile) << c.text;
         file = folder.write("musicbox.json", validDocument().dump());
         const auto result = mb::loadBuildConfig(file, getenv(), localFile);
         EXPECT_FALSE(result.config);
         EXPECT_EQ(result.error, localFile.string() + ": " + c.problem);
     }
+}
+
+// The user's own file is optional: one that cannot be reached or read is the same as none, and
+// the start goes on with the values before it. Only something that is there is worth a word.
+TEST_F(BuildConfigLoaderTest, AUsersFileThatCannotBeReachedIsLeftOutSayingSoWhenItIsThere) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // Makes what stands in the way under `base`; returns the user's file's path.
+        std::function<fs::path(const fs::path& base)> make;
+        std::string problem;            // "": nothing to say
+        bool needsPermissions = false;  // root reads and enters everything
+    };
+    const Case cases[] = {
+        {"nothing there", [](const fs::path& base) { return base / "musicbox" / "config.json"; },
+         ""},
+        {"a file where a folder should be",
+         [](const fs::path& base) {
+             std::ofstream(base / "config") << "{}";
+             return base / "config" / "musicbox" / "config.json";
+         },
+         ""},
+        {"a folder in the file's place",
+         [](const fs::path& base) {
+             fs::create_directories(base / "config.json");
+             return base / "config.json";
+         },
+         "not a regular file"},
+        {"a link to nothing",
+         [](const fs::path& base) {
+             fs::create_symlink(base / "gone.json", base / "config.json");
+             return base / "config.json";
+         },
+         "a link to nothing"},
+        {"links in a loop on the way",
+         [](const fs::path& base) {
+             fs::create_symlink(base / "loop", base / "loop");
+             return base / "loop" / "musicbox" / "config.json";
+         },
+         "cannot be reached (Too many levels of symbolic links)"},
+        {"a folder that cannot be entered",
+         [](const fs::path& base) {
+             fs::create_directories(base / "locked" / "musicbox");
+             std::ofstream(base / "locked" / "musicbox" / "config.json") << "{}";
+             fs::permissions(base / "locked", fs::perms::none);
+             return base / "locked" / "musicbox" / "config.json";
+         },
+         "cannot be reached (Permission denied)", true},
+        {"a file that cannot be read",
+         [](const fs::path& base) {
+             std::ofstream(base / "config.json") << "{}";
+             fs::permissions(base / "config.json", fs::perms::none);
+             return base / "config.json";
+         },
+         "cannot be read", true},
+    };
+    file = folder.write("musicbox.json", validDocument().dump());
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissions && geteuid() == 0) continue;
+        const fs::path base = folder.path() / ("user" + std::to_string(made++));
+        fs::create_directory(base);
+        const fs::path localFile = c.make(base);
+        const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+        if (fs::exists(base / "locked")) fs::permissions(base / "locked", fs::perms::owner_all);
+        ASSERT_TRUE(result.config) << result.error;
+        EXPECT_EQ(result.config->sdkKey, kKey);
+        EXPECT_EQ(result.keySource, file.string());
+        EXPECT_EQ(result.notice, c.problem.empty() ? ""
+                                                   : localFile.string() + ": " + c.problem +
+                                                         "; going on without it");
+    }
+
+    // The word comes with a configuration that fails for want of what the file would have set.
+    json document = validDocument();
+    document.erase("sdkKey");
+    file = folder.write("musicbox.json", document.dump());
+    const fs::path localFile = folder.path() / "user0" / "config.json";
+    fs::create_directories(localFile);
+    const auto result = mb::loadBuildConfig(file, getenv(), localFile);
+    EXPECT_FALSE(result.config);
+    EXPECT_EQ(result.error,
+              file.string() + ": sdkKey: missing (set it here or in MUSICBOX_AD_SDK_KEY)");
+    EXPECT_EQ(result.notice, localFile.string() + ": not a regular file; going on without it");
+}
+
+// An unreadable ~/.config leaves the app starting on the repository's values, saying why once.
+TEST(BuildConfigLoader, AUsersFileThatCannotBeReadLetsTheAppStartWithOneWord) {
+    TempFolder folder;
+    const auto local = folder.path() / "config-home" / "musicbox" / "config.json";
+    std::filesystem::create_directories(local);
+    const ProgramRun run = runMusicBox(folder, "wait 1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "musicbox: " + local.string() + ": not a regular file; going on without it\n");
 }
 
 TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {
@@ -164,7 +261,7 @@ TEST_F(BuildConfigLoaderTest, EachVariableReplacesItsField) {
         {"MUSICBOX_BANNER_AD_UNIT", "aaaaaaaaaaaaaaaa", &mb::BuildConfig::bannerAdUnitId},
         {"MUSICBOX_INTERSTITIAL_AD_UNIT", "bbbbbbbbbbbbbbbb",
          &mb::BuildConfig::interstitialAdUnitId},
-        {"MUSICBOX_STORE_BASE_ADDRESS", "http://store.test", &mb::BuildConfig::storeBaseAddress},
+        {"MUSICBOX_STORE_BASE_ADDRESS", "https://store.test", &mb::BuildConfig::storeBaseAddress},
         {"MUSICBOX_PACKAGE_ID", "org.example.app", &mb::BuildConfig::packageId},
     };
     for (const Case& c : cases) {
@@ -196,11 +293,53 @@ TEST_F(BuildConfigLoaderTest, StoreAddressAcceptsATrailingSlashAndDropsIt) {
     EXPECT_EQ(result.config->storeBaseAddress, "https://play.google.com");
 }
 
+// The URL openers open only https pages of the store address (isStorePage). An address the
+// configuration takes, from the file or from the variable, must be one whose pages they open;
+// any other is refused at the start, naming where it came from, instead of a rating that opens
+// nothing.
+TEST_F(BuildConfigLoaderTest, AStoreAddressIsTakenOnlyWhenTheUrlOpenersOpenItsPages) {
+    struct Case {
+        const char* address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://play.google.com", true},
+        {"https://store.test/", true},
+        {"http://play.google.com", false},
+        {"http://store.test/", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool fromVariable : {false, true}) {
+            SCOPED_TRACE(std::string(c.address) + (fromVariable ? " from the variable" : ""));
+            json document = validDocument();
+            env.clear();
+            if (fromVariable) {
+                env["MUSICBOX_STORE_BASE_ADDRESS"] = c.address;
+            } else {
+                document["storeBaseAddress"] = c.address;
+            }
+            const auto result = load(document);
+            if (!c.taken) {
+                EXPECT_FALSE(result.config);
+                EXPECT_EQ(result.error,
+                          (fromVariable ? "MUSICBOX_STORE_BASE_ADDRESS" : file.string()) +
+                              ": storeBaseAddress: must be an https:// address of a host alone, "
+                              "such as https://play.google.com");
+                continue;
+            }
+            ASSERT_TRUE(result.config) << result.error;
+            const std::string& base = result.config->storeBaseAddress;
+            EXPECT_TRUE(
+                mb::isStorePage(base + "/store/apps/details?id=com.musicbox.toddlers", base));
+        }
+    }
+}
+
 TEST_F(BuildConfigLoaderTest, AnInvalidFieldGivesOneMessageNamingTheFileAndTheField) {
     const std::string keyProblem = "must be 86 characters of letters, digits, '-' or '_' ";
     const std::string unitProblem = "must be 16 hexadecimal digits";
     const std::string storeProblem =
-        "must be an http:// or https:// address of a host alone, such as https://play.google.com";
+        "must be an https:// address of a host alone, such as https://play.google.com";
     const std::string packageProblem =
         "must be a dotted identifier such as com.example.app (each part letters, digits or '_', "
         "not starting with a digit)";
@@ -218,6 +357,7 @@ TEST_F(BuildConfigLoaderTest, AnInvalidFieldGivesOneMessageNamingTheFileAndTheFi
         {"interstitialAdUnitId", "0x23456789abcdef", unitProblem},
         {"interstitialAdUnitId", "0123456789abcdef", "must differ from bannerAdUnitId"},
         {"storeBaseAddress", "play.google.com", storeProblem},
+        {"storeBaseAddress", "http://play.google.com", storeProblem},
         {"storeBaseAddress", "ftp://play.google.com", storeProblem},
         {"storeBaseAddress", "https://", storeProblem},
         {"storeBaseAddress", "https://play.google.com/store", storeProblem},
@@ -260,11 +400,21 @@ TEST_F(BuildConfigLoaderTest, BrokenFilesGiveOneMessageEach) {
     unknownField["colour"] = "red";
     json wrongType = validDocument();
     wrongType["bannerAdUnitId"] = 1234;
+    // Lists nested `levels` deep, the limit of every JSON reader of the app counting the file's
+    // own object or list as one.
+    const auto nested = [](int levels) {
+        return std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']');
+    };
+    const std::string limit = std::to_string(mb::kMaxJsonDepth);
     struct Case {
         std::string text;
         std::string problem;
     };
     const Case cases[] = {
+        {nested(mb::kMaxJsonDepth + 1), "nested deeper than " + limit +
+                                            " levels at line 1, column " +
+                                            std::to_string(mb::kMaxJsonDepth + 1)},
+        {"{\"colour\": " + nested(mb::kMaxJsonDepth - 1) + "}", "colour: not a known field"},
         {"", "not valid JSON (line 1, column 1)"},
         {"{\n  \"sdkKey\": nope\n}", "not valid JSON (line 2, column 14)"},
         {"[1, 2]", "must hold a JSON object"},

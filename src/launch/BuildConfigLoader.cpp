@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/base/JsonData.h"
+
 namespace mb {
 
 namespace {
@@ -68,15 +70,14 @@ bool isHostName(std::string_view host) {
     }
 }
 
+// https only: the URL openers open nothing else (isStorePage), so a plain http address would
+// load and then leave the rating prompt's store page unopened.
 std::string checkStoreBaseAddress(std::string& value) {
     const std::string problem =
-        "must be an http:// or https:// address of a host alone, such as https://play.google.com";
+        "must be an https:// address of a host alone, such as https://play.google.com";
+    constexpr std::string_view scheme = "https://";
     std::string_view rest = value;
-    std::string_view scheme;
-    for (std::string_view candidate : {"https://", "http://"}) {
-        if (rest.substr(0, candidate.size()) == candidate) scheme = candidate;
-    }
-    if (scheme.empty()) return problem;
+    if (!rest.starts_with(scheme)) return problem;
     rest.remove_prefix(scheme.size());
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     if (!isHostName(rest)) return problem;
@@ -119,9 +120,8 @@ constexpr std::size_t kSdkKeyField = 0;
 constexpr std::size_t kInterstitialField = 2;
 constexpr const char* kSampleField = "sample";
 
-BuildConfigResult failure(std::string message) {
-    return {std::nullopt, std::move(message), "", false};
-}
+// Thrown by the parser's callback at the first list or object past the depth limit.
+struct TooDeep {};
 
 using Sources = std::array<std::string, kFields.size()>;  // where each field's value came from
 
@@ -138,24 +138,63 @@ std::string positionOf(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-// Reads the fields `file` sets over `config`; returns what is wrong, or "". A file holding
-// sample values says so in a "sample" text.
-std::string readLayer(const std::filesystem::path& file, BuildConfig& config, Sources& source,
-                      bool& sample) {
-    const std::string where = file.string();
+// Reads the whole of a regular file into `text`; returns what is wrong, or "".
+std::string readText(const std::filesystem::path& file, std::string& text) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return where + ": no such file";
-    if (!std::filesystem::is_regular_file(status)) return where + ": not a regular file";
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (!in || in.bad()) return where + ": cannot be read";
-    const std::string text = buffer.str();
+    if (!in || in.bad()) return "cannot be read";
+    text = buffer.str();
+    return "";
+}
 
+// Reads the user's own file into `text`; returns what stands in the way, or "". Nothing at its
+// place (no such file, or a file where a folder of its path should be) sets `absent` instead:
+// the file is optional, and this is what most users have.
+std::string readUsersFile(const std::filesystem::path& file, std::string& text, bool& absent) {
+    std::error_code ec;
+    const std::filesystem::file_status link = std::filesystem::symlink_status(file, ec);
+    if (link.type() == std::filesystem::file_type::not_found) {
+        absent = true;
+        return "";
+    }
+    // A folder on the way that cannot be entered, links in a loop, a name too long.
+    if (ec) return "cannot be reached (" + ec.message() + ")";
+    if (std::filesystem::is_symlink(link)) {
+        const std::filesystem::file_status target = std::filesystem::status(file, ec);
+        if (target.type() == std::filesystem::file_type::not_found) return "a link to nothing";
+        if (ec) return "cannot be reached (" + ec.message() + ")";
+    }
+    return readText(file, text);
+}
+
+// Reads the fields the text of the file `where` sets over `config`; returns what is wrong, or "".
+// A file holding sample values says so in a "sample" text.
+std::string readLayer(const std::string& where, const std::string& text, BuildConfig& config,
+                      Sources& source, bool& sample) {
+    // The same depth limit as every other JSON file the app reads (kMaxJsonDepth); depth counts
+    // the lists and objects around the one that opens.
+    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::array_start ||
+                           event == nlohmann::json::parse_event_t::object_start;
+        if (opens && depth >= kMaxJsonDepth) throw TooDeep{};
+        return true;
+    };
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::json::parse(text, limitDepth);
+    } catch (const TooDeep&) {
+        // The project's reader stops at the same place and names it ("... at line L, column C");
+        // any other text it gave could quote what it read, which may be the key.
+        const std::string tooDeep =
+            "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        const Result<Data> again = parseJson(text);
+        const bool named = !again && again.error().starts_with(tooDeep + " at ");
+        return where + ": " + (named ? again.error() : tooDeep);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes what it read, which may be the key: give the place only.
         return where + ": not valid JSON (" + positionOf(text, e.byte) + ")";
@@ -203,17 +242,34 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
     const std::string where = file.string();
     BuildConfig config;
     Sources source;
+    std::string notice;
+    const auto failure = [&notice](std::string message) {
+        return BuildConfigResult{std::nullopt, std::move(message), "", false, notice};
+    };
     bool fileIsSample = false;
-    if (std::string problem = readLayer(file, config, source, fileIsSample); !problem.empty())
+    std::string text;
+    if (std::string problem = readText(file, text); !problem.empty())
+        return failure(where + ": " + problem);
+    if (std::string problem = readLayer(where, text, config, source, fileIsSample);
+        !problem.empty())
         return failure(problem);
-    // The user's own file, outside the repository, is where a real key can live.
-    std::error_code ec;
+    // The user's own file, outside the repository, is where a real key can live. One that cannot
+    // be reached or read counts as none, so that an unreadable ~/.config does not stop the app:
+    // the values before it still make a configuration, or say what is missing. A file that is
+    // read but wrong stays an error, since it says what its writer meant.
     bool localIsSample = false;
-    if (!localFile.empty() && std::filesystem::symlink_status(localFile, ec).type() !=
-                                  std::filesystem::file_type::not_found) {
-        if (std::string problem = readLayer(localFile, config, source, localIsSample);
-            !problem.empty())
-            return failure(problem);
+    if (!localFile.empty()) {
+        bool absent = false;
+        std::string localText;
+        const std::string unread = readUsersFile(localFile, localText, absent);
+        if (!unread.empty()) {
+            notice = localFile.string() + ": " + unread + "; going on without it";
+        } else if (!absent) {
+            if (std::string problem =
+                    readLayer(localFile.string(), localText, config, source, localIsSample);
+                !problem.empty())
+                return failure(problem);
+        }
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const char* value = getenv ? getenv(kFields[i].variable) : nullptr;
@@ -238,7 +294,7 @@ BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEn
     const std::string& keySource = source[kSdkKeyField];
     const bool sampleKey =
         (keySource == where && fileIsSample) || (keySource == localFile.string() && localIsSample);
-    return {config, "", keySource, sampleKey};
+    return {config, "", keySource, sampleKey, notice};
 }
 
 BuildConfigResult loadBuildConfig(const std::filesystem::path& file) {

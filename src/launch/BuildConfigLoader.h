@@ -19,6 +19,9 @@ struct BuildConfigResult {
     std::string keySource;
     // The key is from a file that says it holds sample values (the repository's own).
     bool sampleKey = false;
+    // One line for the diagnostics, with a configuration or without: the user's own file is
+    // there but cannot be reached or read, so it was left out. "" when there is nothing to say.
+    std::string notice;
 };
 
 // Looks up an environment variable; nullptr when it is not set.
@@ -31,7 +34,9 @@ using GetEnv = std::function<const char*(const char*)>;
 //   MUSICBOX_AD_SDK_KEY, MUSICBOX_BANNER_AD_UNIT, MUSICBOX_INTERSTITIAL_AD_UNIT,
 //   MUSICBOX_STORE_BASE_ADDRESS, MUSICBOX_PACKAGE_ID
 // and checks every field. A field may be left out of the file when a later source sets it. A file
-// may carry a "sample" text saying that its values are samples, not for release.
+// may carry a "sample" text saying that its values are samples, not for release. A user's file
+// that is not there is none; one that is there but cannot be reached or read is none too, and
+// said in `notice`.
 BuildConfigResult loadBuildConfig(const std::filesystem::path& file, const GetEnv& getenv,
                                   const std::filesystem::path& localFile = {});
 

@@ -87,6 +87,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     AdNetworkConfig adConfig = AdNetworkConfig::fromMode(options.ads).value();
     adConfig.autoCloseSeconds = options.adAutoClose;
     const BuildConfigResult config = loadBuildConfig(options.configFile);
+    if (!config.notice.empty()) errors << "musicbox: " << config.notice << "\n";
     if (!config.config) {
         errors << "musicbox: " << config.error << "\n";
         return 1;
