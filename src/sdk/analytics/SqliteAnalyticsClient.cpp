@@ -19,7 +19,11 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
         return;
     }
     queue_.emplace();
-    if (!queue_->open(file)) storageFailed(queue_->error());
+    if (!queue_->open(file)) {
+        storageFailed(queue_->error());
+    } else if (!queue_->setAside().empty()) {
+        log_.write("Analytics storage damaged: " + queue_->setAside());
+    }
 }
 
 void SqliteAnalyticsClient::reportEvent(const std::string& name, const AnalyticsParams& params) {
