@@ -10,7 +10,7 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
                                              std::unique_ptr<AnalyticsTransport> transport)
     : log_(log),
       transport_(transport ? std::move(transport)
-                           : std::make_unique<JsonLinesTransport>(dataFolder)) {
+                           : std::make_unique<JsonLinesTransport>(dataFolder, &log_)) {
     const std::filesystem::path file = dataFolder / SqliteEventQueue::kFileName;
     std::error_code folderError;
     std::filesystem::create_directories(dataFolder, folderError);
