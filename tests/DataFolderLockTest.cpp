@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "AnalyticsFiles.h"
+#include "TempFolder.h"
+#include "host/base/DataFolderLock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using State = mb::DataFolderLock::State;
+
+// A flock belongs to the open file description, so two locks in one process meet as two
+// processes would.
+TEST(DataFolderLock, OneHolderAtATimeAndTheLockGoesWithIt) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "not" / "yet";
+    std::optional<mb::DataFolderLock> first(std::in_place, data);
+    EXPECT_EQ(first->state(), State::Held) << first->error();
+    EXPECT_TRUE(fs::is_regular_file(data / mb::DataFolderLock::kFileName));
+    EXPECT_EQ(mb::DataFolderLock(data).state(), State::InUse);
+    first.reset();
+    EXPECT_EQ(mb::DataFolderLock(data).state(), State::Held) << "a file left behind is no lock";
+}
+
+TEST(DataFolderLock, SaysWhyItCannotLock) {
+    const struct {
+        const char* name;
+        fs::path (*prepare)(const fs::path& root);  // returns the data folder
+        State state;
+        const char* error;  // after the root
+    } cases[] = {
+        {"the folder under a file",
+         [](const fs::path& root) {
+             writeFile(root / "file", "");
+             return root / "file" / "data";
+         },
+         State::NoFolder, "/file/data: Not a directory"},
+        {"a folder in the lock file's place",
+         [](const fs::path& root) {
+             fs::create_directory(root / mb::DataFolderLock::kFileName);
+             return root;
+         },
+         State::Unlockable, "/musicbox.lock: Is a directory"},
+        {"a link in the lock file's place",
+         [](const fs::path& root) {
+             fs::create_symlink(root / "elsewhere", root / mb::DataFolderLock::kFileName);
+             return root;
+         },
+         State::Unlockable, "/musicbox.lock: Too many levels of symbolic links"},
+        {"a FIFO in the lock file's place",
+         [](const fs::path& root) {
+             ::mkfifo((root / mb::DataFolderLock::kFileName).c_str(), 0644);
+             return root;
+         },
+         State::Unlockable, "/musicbox.lock: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const mb::DataFolderLock lock(c.prepare(folder.path()));
+        EXPECT_EQ(lock.state(), c.state);
+        EXPECT_EQ(lock.error(), folder.path().string() + c.error);
+        EXPECT_FALSE(fs::exists(folder.path() / "elsewhere"));
+    }
+}
+
+}  // namespace
