@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "AnalyticsFiles.h"
+#include "RunProgram.h"
 #include "TempFolder.h"
 #include "host/base/DataFolderLock.h"
 
@@ -67,6 +69,51 @@ TEST(DataFolderLock, SaysWhyItCannotLock) {
         EXPECT_EQ(lock.error(), folder.path().string() + c.error);
         EXPECT_FALSE(fs::exists(folder.path() / "elsewhere"));
     }
+}
+
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+// A copy turned away has built nothing: a damaged queue that a start would set aside, and settings
+// it would rewrite, are as they were.
+TEST(DataFolderLock, ACopyTurnedAwayLeavesTheFolderAsItWas) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    fs::create_directory(data);
+    writeFile(data / mb::SqliteEventQueue::kFileName, "gg");
+    writeFile(data / "settings.json", "{not json");
+    const mb::DataFolderLock held(data);
+    ASSERT_EQ(held.state(), State::Held);
+    const auto before = filesIn(data);
+    const ProgramRun run = runMusicBox(folder, "wait 1\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "musicbox: another Music Box is using the data folder " + data.string() + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(filesIn(data), before);
+}
+
+// The first copy holds the folder while its script, read from a pipe, waits for more; its first
+// log line comes after it took the lock.
+TEST(DataFolderLock, ASecondCopyOnTheSameDataFolderLeavesWithExitCodeOne) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    RunningMusicBox first(folder, "--headless --data-dir '" + data.string() + "' --script -");
+    ASSERT_TRUE(first.write("frames 1\n"));
+    ASSERT_NE(first.readLine(), "");
+
+    const ProgramRun second = runMusicBox(folder, "quit\n");
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err,
+              "musicbox: another Music Box is using the data folder " + data.string() + "\n");
+
+    EXPECT_EQ(first.finish(), 0) << readFile(folder.path() / "running-err.txt");
+    const ProgramRun third = runMusicBox(folder, "quit\n");
+    EXPECT_EQ(third.exitCode, 0) << third.err;
 }
 
 }  // namespace
