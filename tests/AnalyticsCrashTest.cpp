@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "AnalyticsFiles.h"
 #include "TempFolder.h"
@@ -87,7 +88,16 @@ TEST_P(AnalyticsCrashTest, EveryEventIsDeliveredExactlyOnceAfterAKill) {
     for (const mb::AnalyticsEvent& e : kEvents) expected += mb::JsonLinesTransport::line(e);
     EXPECT_EQ(deliveredLines(folder.path()), expected);
     EXPECT_EQ(queuedRows(folder.path()), 0);
-    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    // The half line is cut because the queue recorded where its delivery began; that is said.
+    std::vector<std::string> said;
+    if (GetParam() == KillPoint::InTheMiddleOfTheLine) {
+        said.push_back("Analytics torn line cut: " +
+                       (folder.path() / mb::JsonLinesTransport::kFileName).string() + ": the " +
+                       std::to_string(mb::JsonLinesTransport::line(kEvents[1]).size() / 2) +
+                       " bytes a delivery cut short left at byte " +
+                       std::to_string(mb::JsonLinesTransport::line(kEvents[0]).size()));
+    }
+    EXPECT_EQ(log.lines(), said);
 }
 
 std::string killPointName(const ::testing::TestParamInfo<KillPoint>& kill) {

@@ -176,16 +176,62 @@ INSTANTIATE_TEST_SUITE_P(
                                           return root / "file" / "data";
                                       },
                                       "Not a directory"},
-                      UnavailableCase{"CorruptDatabase",
+                      // A database that cannot be opened is no damaged one: it stays in place.
+                      UnavailableCase{"DatabaseIsASymlinkLoop",
                                       [](const std::filesystem::path& root) {
-                                          std::string garbage;
-                                          for (int i = 0; i < 256; ++i) garbage += "garbage bytes ";
-                                          writeText(root / mb::SqliteEventQueue::kFileName,
-                                                    garbage);
+                                          const auto db = root / mb::SqliteEventQueue::kFileName;
+                                          std::filesystem::create_symlink(db, db);
                                           return root;
                                       },
-                                      "file is not a database"}),
+                                      "unable to open database file"}),
     [](const auto& unavailable) { return std::string(unavailable.param.name); });
+
+// A damaged database would fail every later start too; it goes aside and a durable queue starts
+// again empty, so events reported after it still outlive the run.
+TEST_F(SqliteAnalyticsClientTest, ADamagedDatabaseIsSetAsideAndAnEmptyQueueTakesItsPlace) {
+    const std::filesystem::path db = folder.path() / mb::SqliteEventQueue::kFileName;
+    const std::filesystem::path bad = folder.path() / "analytics.sqlite3.bad";
+    const struct {
+        const char* name;
+        void (*damage)(const std::filesystem::path& file);
+        const char* reason;
+    } cases[] = {
+        {"two bytes of text", [](const std::filesystem::path& file) { writeText(file, "gg"); },
+         "file is not a database"},
+        {"a queue whose first page is broken",
+         [](const std::filesystem::path& file) {
+             mb::Log quiet;
+             mb::SqliteAnalyticsClient(file.parent_path(), quiet).reportEvent("old", {});
+             std::string bytes = readText(file);
+             bytes[100] = '\xff';  // the type of the first page's b-tree
+             writeText(file, bytes);
+         },
+         "database disk image is malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        log.clear();
+        c.damage(db);
+        const std::string damaged = readText(db);
+        {
+            auto client = recordingClient(folder.path());
+            report(*client, event("a"));
+        }
+        EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                   "Analytics storage damaged: " + db.string() + ": " + c.reason +
+                                   "; kept as analytics.sqlite3.bad, "
+                                   "starting an empty queue"});
+        EXPECT_EQ(readText(bad), damaged);
+        EXPECT_EQ(queuedRows(folder.path()), 1) << "the fresh queue is durable";
+
+        log.clear();
+        recordingClient(folder.path())->sendBufferedEvents();
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_EQ(queuedRows(folder.path()), 0);
+    }
+    EXPECT_EQ(received.events, (std::vector{event("a"), event("a")}));
+}
 
 TEST_F(SqliteAnalyticsClientTest, StorageLostMidRunKeepsLaterEventsInMemory) {
     auto client = recordingClient(folder.path());

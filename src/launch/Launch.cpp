@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gate/ParentalControl.h"
+#include "host/base/DataFolderLock.h"
 #include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
@@ -84,6 +85,18 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
         return 1;
     }
 
+    const StoragePaths storage = backend.storage({options.dataDir, options.cacheDir});
+    // One copy per data folder, locked before anything opens a file in it or says a word of its
+    // own. A folder that cannot be made at all is told by each service that then fails in it.
+    const DataFolderLock dataLock(storage.data);
+    if (dataLock.state() == DataFolderLock::State::InUse) {
+        errors << "musicbox: another Music Box is using the data folder " << storage.data.string()
+               << "\n";
+        return 1;
+    }
+    if (dataLock.state() == DataFolderLock::State::Unlockable)
+        errors << "musicbox: " << dataLock.error() << "; going on without the data folder's lock\n";
+
     AdNetworkConfig adConfig = AdNetworkConfig::fromMode(options.ads).value();
     adConfig.autoCloseSeconds = options.adAutoClose;
     const BuildConfigResult config = loadBuildConfig(options.configFile);
@@ -101,7 +114,6 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     registerHostComponents(registry);
     registerGameComponents(registry);
 
-    const StoragePaths storage = backend.storage({options.dataDir, options.cacheDir});
     Log log;
     log.addSink([&out](const std::string& line) { out << line << '\n' << std::flush; });
     Log diagnostics;

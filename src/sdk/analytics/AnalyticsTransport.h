@@ -25,7 +25,8 @@ public:
     virtual bool deliver(const AnalyticsEvent& event, std::string& error) = 0;
 
     // Whether `event` was delivered whole at `position`; Unknown, with `error` set, when the
-    // transport cannot tell now.
+    // transport cannot tell now. Asked only with a position the client recorded for this event,
+    // so that a transport may take back there what a delivery cut short left of it, and answer No.
     virtual Landed landedAt(std::int64_t position, const AnalyticsEvent& event,
                             std::string& error) = 0;
 };

@@ -1,11 +1,10 @@
 #include "sdk/analytics/JsonLinesTransport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <system_error>
 #include <variant>
 
@@ -13,8 +12,16 @@
 
 namespace mb {
 
-JsonLinesTransport::JsonLinesTransport(const std::filesystem::path& dataFolder)
-    : file_(dataFolder / kFileName) {}
+namespace {
+
+constexpr const char* kLink =
+    ": a symbolic link, which is not followed; no event is written through it";
+constexpr const char* kNotRegular = ": not a regular file; no event is written to it";
+
+}  // namespace
+
+JsonLinesTransport::JsonLinesTransport(const std::filesystem::path& dataFolder, Log* log)
+    : file_(dataFolder / kFileName), log_(log) {}
 
 JsonLinesTransport::~JsonLinesTransport() {
     close();
@@ -34,31 +41,43 @@ std::string JsonLinesTransport::line(const AnalyticsEvent& event) {
 }
 
 std::optional<std::int64_t> JsonLinesTransport::nextPosition(std::string& error) {
-    if (!open(error)) return std::nullopt;
-    return size(error);
+    const std::optional<End> end = this->end(error);
+    if (!end) return std::nullopt;
+    return end->size + (end->finished ? 0 : 1);
 }
 
 bool JsonLinesTransport::deliver(const AnalyticsEvent& event, std::string& error) {
-    const std::optional<std::int64_t> before = nextPosition(error);
-    if (!before) return false;
-    bool written = writeAll(line(event), error);
+    const std::optional<End> end = this->end(error);
+    if (!end) return false;
+    // After a tail this app did not write, the event starts a line of its own; the one write
+    // keeps the newline and the line together.
+    const std::string text = (end->finished ? "" : "\n") + line(event);
+    bool written = writeAll(text, error);
     if (written && ::fdatasync(fd_) != 0) {
         error = failure("sync");
         written = false;
     }
     // Take the line back; should that fail too, the next open cuts off what is left of it.
-    if (!written && ::ftruncate(fd_, *before) != 0) close();
+    if (!written && ::ftruncate(fd_, end->size) != 0) {
+        unfinished_ = Unfinished{end->size, text};
+        close();
+    }
     return written;
 }
 
 AnalyticsTransport::Landed JsonLinesTransport::landedAt(std::int64_t position,
                                                         const AnalyticsEvent& event,
                                                         std::string& error) {
-    const std::optional<std::int64_t> end = nextPosition(error);
+    if (!open(error)) return Landed::Unknown;
+    const std::optional<std::int64_t> end = size(error);
     if (!end) return Landed::Unknown;
     const std::string expected = line(event);
     const auto length = static_cast<std::int64_t>(expected.size());
-    if (position < 0 || position > *end - length) return Landed::No;
+    if (position < 0 || position >= *end) return Landed::No;
+    if (position > *end - length) {
+        // What the record says this delivery began may have been cut short by a kill.
+        return cutIfTorn(position, expected, error) ? Landed::No : Landed::Unknown;
+    }
     std::string found(expected.size(), '\0');
     if (::pread(fd_, found.data(), found.size(), position) != length) {
         error = failure("read");
@@ -69,9 +88,33 @@ AnalyticsTransport::Landed JsonLinesTransport::landedAt(std::int64_t position,
 
 bool JsonLinesTransport::open(std::string& error) {
     if (fd_ >= 0) return true;
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // O_NOFOLLOW: events go into the data folder's own file, never through a link to another
+    // one. O_NONBLOCK keeps a FIFO in its place from stalling the open; on a regular file it
+    // changes nothing.
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                 0644);
     if (fd_ < 0) {
+        const int code = errno;
+        struct stat link {};
+        if (code == ELOOP && ::lstat(file_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            error = file_.string() + kLink;
+        } else if (code == EISDIR) {
+            error = file_.string() + kNotRegular;
+        } else {
+            errno = code;
+            error = failure("open");
+        }
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
         error = failure("open");
+        close();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = file_.string() + kNotRegular;
+        close();
         return false;
     }
     // Syncing the folder keeps a newly created file across a power cut; should it fail, the lines
@@ -81,38 +124,61 @@ bool JsonLinesTransport::open(std::string& error) {
         ::fsync(folder);
         ::close(folder);
     }
-    if (!cutTornLine(error)) {
-        close();
-        return false;
+    if (unfinished_) {
+        if (!cutIfTorn(unfinished_->position, unfinished_->text, error)) {
+            close();
+            return false;
+        }
+        unfinished_.reset();
     }
     return true;
 }
 
-bool JsonLinesTransport::cutTornLine(std::string& error) {
+std::optional<JsonLinesTransport::End> JsonLinesTransport::end(std::string& error) {
+    if (!open(error)) return std::nullopt;
+    const std::optional<std::int64_t> size = this->size(error);
+    if (!size) return std::nullopt;
+    char last = '\n';
+    if (*size > 0 && ::pread(fd_, &last, 1, *size - 1) != 1) {
+        error = failure("read");
+        return std::nullopt;
+    }
+    // Only the app's own record of a delivery can tell a torn line of its own (see landedAt), so
+    // an unfinished line found here is not ours to cut: it stays as it is, whatever its length.
+    if (last != '\n' && !toldUnfinished_) {
+        toldUnfinished_ = true;
+        if (log_) {
+            log_->write("Analytics file kept as it is: " + file_.string() +
+                        ": it ends in an unfinished line this app did not write; the next event "
+                        "starts a new line");
+        }
+    }
+    return End{*size, last == '\n'};
+}
+
+bool JsonLinesTransport::cutIfTorn(std::int64_t position, const std::string& text,
+                                   std::string& error) {
     const std::optional<std::int64_t> end = size(error);
     if (!end) return false;
-    // Every line goes out in one write that ends in '\n', so bytes after the last '\n' are a line
-    // whose write was cut short, and dropping them loses no whole event.
-    std::int64_t keep = *end;
-    char buffer[4096];
-    while (keep > 0) {
-        const std::int64_t from = std::max<std::int64_t>(0, keep - std::int64_t{sizeof buffer});
-        const auto length = static_cast<std::size_t>(keep - from);
-        if (::pread(fd_, buffer, length, from) != static_cast<ssize_t>(length)) {
-            error = failure("read");
-            return false;
-        }
-        const std::size_t newline = std::string_view(buffer, length).rfind('\n');
-        if (newline != std::string_view::npos) {
-            keep = from + static_cast<std::int64_t>(newline) + 1;
-            break;
-        }
-        keep = from;
+    const std::int64_t length = *end - position;
+    // Only a start of `text`, shorter than all of it, is what a write of it cut short leaves.
+    if (position < 0 || length <= 0 || length >= static_cast<std::int64_t>(text.size())) {
+        return true;
     }
-    if (keep == *end) return true;
-    if (::ftruncate(fd_, keep) != 0 || ::fdatasync(fd_) != 0) {
+    std::string found(static_cast<std::size_t>(length), '\0');
+    if (::pread(fd_, found.data(), found.size(), position) != length) {
+        error = failure("read");
+        return false;
+    }
+    if (text.compare(0, found.size(), found) != 0) return true;
+    if (::ftruncate(fd_, position) != 0 || ::fdatasync(fd_) != 0) {
         error = failure("cut torn last line");
         return false;
+    }
+    if (log_) {
+        log_->write("Analytics torn line cut: " + file_.string() + ": the " +
+                    std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                    " a delivery cut short left at byte " + std::to_string(position));
     }
     return true;
 }

@@ -10,7 +10,7 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
                                              std::unique_ptr<AnalyticsTransport> transport)
     : log_(log),
       transport_(transport ? std::move(transport)
-                           : std::make_unique<JsonLinesTransport>(dataFolder)) {
+                           : std::make_unique<JsonLinesTransport>(dataFolder, &log_)) {
     const std::filesystem::path file = dataFolder / SqliteEventQueue::kFileName;
     std::error_code folderError;
     std::filesystem::create_directories(dataFolder, folderError);
@@ -19,7 +19,11 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
         return;
     }
     queue_.emplace();
-    if (!queue_->open(file)) storageFailed(queue_->error());
+    if (!queue_->open(file)) {
+        storageFailed(queue_->error());
+    } else if (!queue_->setAside().empty()) {
+        log_.write("Analytics storage damaged: " + queue_->setAside());
+    }
 }
 
 void SqliteAnalyticsClient::reportEvent(const std::string& name, const AnalyticsParams& params) {

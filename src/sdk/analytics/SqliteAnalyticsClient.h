@@ -27,8 +27,10 @@ namespace mb {
 //
 // Without storage (the database cannot be opened or written) the client logs one line and keeps
 // the run's later events in memory: they still reach the transport in order, but not after a
-// kill. Rows already in the database stay there for a later run. When a send fails the events
-// stay queued for the next send, with one log line for the failed send.
+// kill. Rows already in the database stay there for a later run. A database file found damaged
+// as the client starts is set aside as `analytics.sqlite3.bad`, with one log line, and the queue
+// starts again empty. When a send fails the events stay queued for the next send, with one log
+// line for the failed send.
 class SqliteAnalyticsClient final : public AnalyticsClient {
 public:
     // A null transport means the JSON-lines file in the data folder. The folder is created if

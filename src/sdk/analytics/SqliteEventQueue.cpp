@@ -1,6 +1,7 @@
 #include "sdk/analytics/SqliteEventQueue.h"
 
 #include <limits>
+#include <system_error>
 #include <variant>
 
 #include <sqlite3.h>
@@ -76,9 +77,41 @@ void SqliteEventQueue::Finalize::operator()(sqlite3_stmt* statement) const {
 
 bool SqliteEventQueue::open(const std::filesystem::path& file) {
     file_ = file;
+    setAside_.clear();
+    if (openFile()) return true;
+    if (!damaged()) return false;
+    // A damaged file would fail every later start in the same way, so it goes aside for
+    // inspection, as a bad settings file does, and the queue starts again empty.
+    const std::string damage = error_;
+    close();
+    std::filesystem::path bad = file;
+    bad += ".bad";
+    std::error_code ec;
+    std::filesystem::rename(file, bad, ec);
+    if (ec) {
+        error_ = damage + "; it could not be set aside (" + ec.message() + ")";
+        return false;
+    }
+    // The write-ahead log and its index belong to the damaged file; a fresh database must not
+    // read them. The log goes with the file, under the name SQLite looks for beside it.
+    std::error_code ignored;
+    std::filesystem::path wal = file, badWal = bad, index = file;
+    wal += "-wal";
+    badWal += "-wal";
+    index += "-shm";
+    std::filesystem::remove(badWal, ignored);
+    std::filesystem::rename(wal, badWal, ignored);
+    std::filesystem::remove(index, ignored);
+    setAside_ = damage + "; kept as " + bad.filename().string() + ", starting an empty queue";
+    error_.clear();
+    return openFile();
+}
+
+bool SqliteEventQueue::openFile() {
+    error_.clear();
     sqlite3* db = nullptr;
     const int opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db_.reset(db);
     if (opened != SQLITE_OK) return fail();
     // WAL with full sync: every commit is on disk when it returns, so a reported event outlives
@@ -98,6 +131,21 @@ bool SqliteEventQueue::open(const std::filesystem::path& file) {
                    "SELECT id, name, params, delivering_at FROM events ORDER BY id LIMIT 1") &&
            prepare(mark_, "UPDATE events SET delivering_at = ? WHERE id = ?") &&
            prepare(remove_, "DELETE FROM events WHERE id = ?");
+}
+
+bool SqliteEventQueue::damaged() const {
+    if (!db_) return false;
+    const int code = sqlite3_errcode(db_.get());
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+void SqliteEventQueue::close() {
+    // The statements go first: a database closes for good only once none is left.
+    push_.reset();
+    front_.reset();
+    mark_.reset();
+    remove_.reset();
+    db_.reset();
 }
 
 bool SqliteEventQueue::push(const AnalyticsEvent& event) {

@@ -27,6 +27,9 @@ public:
         std::string unreadable;  // where and why the row cannot be read; empty if it can
     };
 
+    // Opens the queue in `file`, creating it when missing. A file that is not a database, or a
+    // damaged one, is renamed to "<name>.bad" (its write-ahead log with it) and an empty queue
+    // takes its place; setAside() then says so.
     bool open(const std::filesystem::path& file);
     bool push(const AnalyticsEvent& event);
     // The oldest entry, or nullopt when the queue is empty.
@@ -34,6 +37,8 @@ public:
     bool markDelivering(std::int64_t id, std::int64_t position);
     bool remove(std::int64_t id);
     const std::string& error() const { return error_; }
+    // What open() found damaged and where it put it; empty when it set nothing aside.
+    const std::string& setAside() const { return setAside_; }
 
 private:
     struct CloseDb {
@@ -44,6 +49,9 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+    bool openFile();
+    bool damaged() const;
+    void close();
     bool prepare(Statement& statement, const char* sql);
     bool run(sqlite3_stmt* statement);
     bool fail();
@@ -52,6 +60,7 @@ private:
     std::unique_ptr<sqlite3, CloseDb> db_;
     Statement push_, front_, mark_, remove_;
     std::string error_;
+    std::string setAside_;
 };
 
 }  // namespace mb
