@@ -288,17 +288,7 @@ void DesktopWindow::drawFrame() {
 }
 
 std::string DesktopWindow::saveScreenshot(const std::filesystem::path& file) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    std::string error;
-    if (!shot || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
-                                      shot->pitch) != 0)
-        error = SDL_GetError();
-    else if (IMG_SavePNG(shot, file.c_str()) != 0)
-        error = IMG_GetError();
-    SDL_FreeSurface(shot);
-    return error.empty() ? "" : "cannot write the screenshot \"" + file.string() + "\": " + error;
+    return Screenshot::write(renderer_, file);
 }
 
 std::vector<Screenshot> DesktopWindow::missedScreenshots() const {

@@ -18,19 +18,13 @@
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneDrawing.h"
+#include "platform/desktop/Screenshot.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {
 
 class Engine;
 class Painter;
-
-struct Screenshot {
-    double seconds = 0;  // on the frame clock
-    std::filesystem::path file;
-    bool taken = false;
-    std::string failure;  // why it could not be written
-};
 
 struct DesktopOptions {
     // Full screen with the child lock, or a window for development.
