@@ -13,6 +13,7 @@
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Motion.h"
 #include "platform/desktop/TextPainter.h"
+#include "platform/desktop/UnseenVideoDriver.h"
 
 namespace {
 
@@ -180,6 +181,38 @@ TEST(Motion, StateNamesChooseHowAPictureMoves) {
     EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Spin, 0.25f).rotation, 90);
     EXPECT_LT(mb::lookAt(mb::MotionKind::Splash, 0).scale, 1);
     EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Splash, 1).scale, 1);
+}
+
+// SDL's drivers that show nothing serve only when SDL_VIDEODRIVER names them, as SDL reads it.
+TEST(UnseenVideoDriver, OffscreenAndDummyServeOnlyWhenNamed) {
+    const struct {
+        const char* driver;
+        const char* named;
+        bool refused;
+    } cases[] = {
+        {"x11", nullptr, false},
+        {"wayland", "wayland", false},
+        {"offscreen", nullptr, true},
+        {"offscreen", "", true},
+        {"dummy", nullptr, true},
+        {"offscreen", "x11", true},
+        {"offscreen", "offscreen", false},
+        {"offscreen", "OffScreen", false},
+        {"offscreen", "x11,offscreen", false},
+        {"dummy", "dummy,x11", false},
+        {"offscreen", "offscreenx", true},
+        {"dummy", "offscreen", true},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = mb::unseenVideoDriverRefusal(c.driver, c.named);
+        EXPECT_EQ(!refusal.empty(), c.refused)
+            << c.driver << " named " << (c.named ? c.named : "-");
+        if (c.refused) {
+            EXPECT_EQ(refusal.rfind("no display to open a window on (", 0), 0u) << refusal;
+            EXPECT_NE(refusal.find("SDL_VIDEODRIVER=" + std::string(c.driver)), std::string::npos)
+                << refusal;
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/core/Engine.h"
 #include "host/ports/AdService.h"
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/UnseenVideoDriver.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {
@@ -77,6 +78,12 @@ bool DesktopWindow::open() {
         return false;
     }
     sdlStarted_ = true;
+    if (std::string unseen = unseenVideoDriverRefusal(SDL_GetCurrentVideoDriver(),
+                                                      SDL_GetHint(SDL_HINT_VIDEODRIVER));
+        !unseen.empty()) {
+        errors_ << "musicbox: " << unseen << "\n";
+        return false;
+    }
     if (TTF_Init() != 0) {
         errors_ << "musicbox: cannot start SDL2_ttf: " << TTF_GetError() << "\n";
         return false;

@@ -53,8 +53,9 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Opens the window; false, with a message on the error stream, when there is no display or
-    // the art catalogue is broken.
+    // Opens the window; false, with a message on the error stream, when there is no display
+    // (SDL's drivers that show nothing serve only when SDL_VIDEODRIVER names them) or the art
+    // catalogue is broken.
     bool open();
     // What plays the app's own sounds (the goodbye tune); nothing means silence.
     void setSounds(DesktopSounds* sounds) { options_.sounds = sounds ? sounds : &silence_; }
