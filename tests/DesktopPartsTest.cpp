@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Motion.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/TextPainter.h"
 #include "platform/desktop/UnseenVideoDriver.h"
 
@@ -213,6 +216,31 @@ TEST(UnseenVideoDriver, OffscreenAndDummyServeOnlyWhenNamed) {
                 << refusal;
         }
     }
+}
+
+// The handler only records the signal and the process goes on; a signal the process began with
+// ignored (nohup) stays ignored; the handlers found before come back when the instance goes.
+TEST(QuitSignals, EachSignalToEndIsCaughtUnlessItWasIgnoredAndTheEarlierHandlersComeBack) {
+    for (const bool ignored : {false, true})
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            const std::string what = mb::QuitSignals::name(signal) + (ignored ? " ignored" : "");
+            struct sigaction start = {}, outside = {};
+            start.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+            ASSERT_EQ(sigaction(signal, &start, &outside), 0);
+            {
+                mb::QuitSignals signals;
+                EXPECT_EQ(signals.caught(), 0) << what;
+                ASSERT_EQ(raise(signal), 0);
+                EXPECT_EQ(signals.caught(), ignored ? 0 : signal) << what;
+                if (!ignored) {
+                    ASSERT_EQ(raise(signal == SIGTERM ? SIGINT : SIGTERM), 0);
+                    EXPECT_EQ(signals.caught(), signal) << what << ": the first one stays";
+                }
+            }
+            struct sigaction after = {};
+            ASSERT_EQ(sigaction(signal, &outside, &after), 0);
+            EXPECT_EQ(after.sa_handler, start.sa_handler) << what;
+        }
 }
 
 }  // namespace

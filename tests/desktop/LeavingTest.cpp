@@ -1,5 +1,5 @@
-// The app in a window starts only where it can be seen: the built executable, run as a session
-// would run it.
+// The app in a window starts only where it can be seen, and a signal asking it to end ends it
+// cleanly, child lock or not: the built executable, run as a session would run it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -111,6 +111,79 @@ TEST(DesktopRun, WithoutADisplayTheAppSaysSoAndDoesNotPlayUnseen) {
         EXPECT_EQ(refused, !c.plays) << c.what << ": " << readText(err);
         // The analytics client's delivered events.
         EXPECT_EQ(std::filesystem::exists(data / "analytics.jsonl"), c.plays) << c.what;
+    }
+}
+
+// A full-screen window under the child lock, in a mini-game, sent a signal once it plays: it
+// quits as a grown-up leaving does (the quit moment reports the level as left) and exits with 0.
+// Its frame log comes through a pipe and bounds the run: a signal the app let pass would leave
+// it playing on.
+TEST(DesktopRun, ASignalToEndTheAppQuitsItCleanlyUnderTheChildLock) {
+    constexpr int kMostFramesAfterTheSignal = 600;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::string name = signal == SIGTERM  ? "SIGTERM"
+                                 : signal == SIGHUP ? "SIGHUP"
+                                                    : "SIGINT";
+        TempFolder folder;
+        const auto err = folder.path() / "err.txt";
+        const auto data = folder.path() / "data";
+        int log[2], frames[2];
+        ASSERT_EQ(pipe2(log, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(frames, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t streams;
+        posix_spawn_file_actions_init(&streams);
+        posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&streams, log[1], 1);
+        posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_adddup2(&streams, frames[1], 3);
+        const pid_t pid = start({"--scene", "MiniGame_0", "--seed", "1", "--data-dir",
+                                 data.string(), "--frame-log", "/dev/fd/3"},
+                                environmentFor(folder, {}, {"SDL_AUDIODRIVER=dummy"}), streams);
+        posix_spawn_file_actions_destroy(&streams);
+        close(log[1]);
+        close(frames[1]);
+        ASSERT_GT(pid, 0) << name;
+
+        // The game's log says when the level plays; the pipes end when the app does.
+        std::string said;
+        long shown = 0, shownAtSignal = -1;
+        bool playedOn = false;
+        pollfd ends[2] = {{log[0], POLLIN, 0}, {frames[0], POLLIN, 0}};
+        while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+            if (poll(ends, 2, -1) < 0) break;
+            for (pollfd& end : ends) {
+                if (end.fd < 0 || end.revents == 0) continue;
+                char chunk[4096];
+                const ssize_t n = read(end.fd, chunk, sizeof chunk);
+                if (n <= 0) {
+                    close(end.fd);
+                    end.fd = -1;
+                    continue;
+                }
+                if (end.fd == log[0])
+                    said.append(chunk, static_cast<std::size_t>(n));
+                else
+                    shown += std::count(chunk, chunk + n, '\n');
+            }
+            if (shownAtSignal < 0 && said.find("Level started") != std::string::npos) {
+                kill(pid, signal);
+                shownAtSignal = shown;
+            }
+            if (shownAtSignal >= 0 && !playedOn &&
+                shown - shownAtSignal > kMostFramesAfterTheSignal) {
+                playedOn = true;
+                kill(pid, SIGKILL);
+            }
+        }
+        EXPECT_EQ(exitCodeOf(pid), 0) << name << ": " << readText(err);
+        EXPECT_FALSE(playedOn) << name << ": the app played on";
+        EXPECT_NE(readText(err).find("signal: " + name + " received; leaving"), std::string::npos)
+            << name << ": " << readText(err);
+        EXPECT_NE(said.find("Level finished"), std::string::npos) << name;
+        EXPECT_NE(readText(data / "analytics.jsonl").find("\"result\":\"leave\""),
+                  std::string::npos)
+            << name << ": the quit moment reported the level as left";
+        EXPECT_TRUE(std::filesystem::exists(data / "settings.json")) << name;
     }
 }
 

@@ -67,6 +67,8 @@ bool DesktopWindow::open() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SIGTERM and SIGINT are QuitSignals', not SDL's quit event, which the lock refuses.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (lock_.engaged()) {
         // With the keyboard grabbed, Super, Alt+Tab and Alt+Space reach the app, not the desktop.
         SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
@@ -236,6 +238,10 @@ void DesktopWindow::handleEvents() {
         leaveAt_ = clock() + options_.sounds->playLeaveTune();
     }
     if (leaveAt_ && clock() + 1e-6 >= *leaveAt_) leaving_ = true;
+    if (const int signal = quitSignals_.caught(); signal && !leaving_) {
+        engine_.diagnostics().write("signal: " + QuitSignals::name(signal) + " received; leaving");
+        leaving_ = true;
+    }
 }
 
 void DesktopWindow::feedPointer() {
