@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 
@@ -11,7 +13,9 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Motion.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/TextPainter.h"
+#include "platform/desktop/UnseenVideoDriver.h"
 
 namespace {
 
@@ -176,6 +180,63 @@ TEST(Motion, StateNamesChooseHowAPictureMoves) {
     EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Spin, 0.25f).rotation, 90);
     EXPECT_LT(mb::lookAt(mb::MotionKind::Splash, 0).scale, 1);
     EXPECT_FLOAT_EQ(mb::lookAt(mb::MotionKind::Splash, 1).scale, 1);
+}
+
+// SDL's drivers that show nothing serve only when SDL_VIDEODRIVER names them, as SDL reads it.
+TEST(UnseenVideoDriver, OffscreenAndDummyServeOnlyWhenNamed) {
+    const struct {
+        const char* driver;
+        const char* named;
+        bool refused;
+    } cases[] = {
+        {"x11", nullptr, false},
+        {"wayland", "wayland", false},
+        {"offscreen", nullptr, true},
+        {"offscreen", "", true},
+        {"dummy", nullptr, true},
+        {"offscreen", "x11", true},
+        {"offscreen", "offscreen", false},
+        {"offscreen", "OffScreen", false},
+        {"offscreen", "x11,offscreen", false},
+        {"dummy", "dummy,x11", false},
+        {"offscreen", "offscreenx", true},
+        {"dummy", "offscreen", true},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = mb::unseenVideoDriverRefusal(c.driver, c.named);
+        EXPECT_EQ(!refusal.empty(), c.refused)
+            << c.driver << " named " << (c.named ? c.named : "-");
+        if (c.refused) {
+            EXPECT_EQ(refusal.rfind("no display to open a window on (", 0), 0u) << refusal;
+            EXPECT_NE(refusal.find("SDL_VIDEODRIVER=" + std::string(c.driver)), std::string::npos)
+                << refusal;
+        }
+    }
+}
+
+// The handler only records the signal and the process goes on; a signal the process began with
+// ignored (nohup) stays ignored; the handlers found before come back when the instance goes.
+TEST(QuitSignals, EachSignalToEndIsCaughtUnlessItWasIgnoredAndTheEarlierHandlersComeBack) {
+    for (const bool ignored : {false, true})
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            const std::string what = mb::QuitSignals::name(signal) + (ignored ? " ignored" : "");
+            struct sigaction start = {}, outside = {};
+            start.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+            ASSERT_EQ(sigaction(signal, &start, &outside), 0);
+            {
+                mb::QuitSignals signals;
+                EXPECT_EQ(signals.caught(), 0) << what;
+                ASSERT_EQ(raise(signal), 0);
+                EXPECT_EQ(signals.caught(), ignored ? 0 : signal) << what;
+                if (!ignored) {
+                    ASSERT_EQ(raise(signal == SIGTERM ? SIGINT : SIGTERM), 0);
+                    EXPECT_EQ(signals.caught(), signal) << what << ": the first one stays";
+                }
+            }
+            struct sigaction after = {};
+            ASSERT_EQ(sigaction(signal, &outside, &after), 0);
+            EXPECT_EQ(after.sa_handler, start.sa_handler) << what;
+        }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/core/Engine.h"
 #include "host/ports/AdService.h"
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/UnseenVideoDriver.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {
@@ -66,6 +67,8 @@ bool DesktopWindow::open() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SIGTERM and SIGINT are QuitSignals', not SDL's quit event, which the lock refuses.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (lock_.engaged()) {
         // With the keyboard grabbed, Super, Alt+Tab and Alt+Space reach the app, not the desktop.
         SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
@@ -77,6 +80,12 @@ bool DesktopWindow::open() {
         return false;
     }
     sdlStarted_ = true;
+    if (std::string unseen = unseenVideoDriverRefusal(SDL_GetCurrentVideoDriver(),
+                                                      SDL_GetHint(SDL_HINT_VIDEODRIVER));
+        !unseen.empty()) {
+        errors_ << "musicbox: " << unseen << "\n";
+        return false;
+    }
     if (TTF_Init() != 0) {
         errors_ << "musicbox: cannot start SDL2_ttf: " << TTF_GetError() << "\n";
         return false;
@@ -229,6 +238,10 @@ void DesktopWindow::handleEvents() {
         leaveAt_ = clock() + options_.sounds->playLeaveTune();
     }
     if (leaveAt_ && clock() + 1e-6 >= *leaveAt_) leaving_ = true;
+    if (const int signal = quitSignals_.caught(); signal && !leaving_) {
+        engine_.diagnostics().write("signal: " + QuitSignals::name(signal) + " received; leaving");
+        leaving_ = true;
+    }
 }
 
 void DesktopWindow::feedPointer() {
@@ -288,17 +301,7 @@ void DesktopWindow::drawFrame() {
 }
 
 std::string DesktopWindow::saveScreenshot(const std::filesystem::path& file) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    std::string error;
-    if (!shot || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
-                                      shot->pitch) != 0)
-        error = SDL_GetError();
-    else if (IMG_SavePNG(shot, file.c_str()) != 0)
-        error = IMG_GetError();
-    SDL_FreeSurface(shot);
-    return error.empty() ? "" : "cannot write the screenshot \"" + file.string() + "\": " + error;
+    return Screenshot::write(renderer_, file);
 }
 
 std::vector<Screenshot> DesktopWindow::missedScreenshots() const {

@@ -17,20 +17,15 @@
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneDrawing.h"
+#include "platform/desktop/Screenshot.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {
 
 class Engine;
 class Painter;
-
-struct Screenshot {
-    double seconds = 0;  // on the frame clock
-    std::filesystem::path file;
-    bool taken = false;
-    std::string failure;  // why it could not be written
-};
 
 struct WindowOptions {
     // Full screen with the child lock, or a window for development.
@@ -48,7 +43,8 @@ struct WindowOptions {
 };
 
 // The desktop window: an SDL2 window showing the host's screen letterboxed at 16:9, the mouse
-// and fingers as the pointer, keys, and the child lock. It plays on the real clock, or runs a
+// and fingers as the pointer, keys, and the child lock. While it lives, SIGTERM, SIGHUP and
+// SIGINT quit the app on the frame loop, as leaving does. It plays on the real clock, or runs a
 // script on the fixed step with the same lines as a headless run.
 class DesktopWindow {
 public:
@@ -59,8 +55,9 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Opens the window; false, with a message on the error stream, when there is no display or
-    // the art catalogue is broken.
+    // Opens the window; false, with a message on the error stream, when there is no display
+    // (SDL's drivers that show nothing serve only when SDL_VIDEODRIVER names them) or the art
+    // catalogue is broken.
     bool open();
     // What plays the app's own sounds (the goodbye tune); nothing means silence.
     void setSounds(DesktopSounds* sounds) { options_.sounds = sounds ? sounds : &silence_; }
@@ -79,8 +76,9 @@ public:
     void feedPointer();
     // Draws the host's state, writes screenshots that are due, shows the frame.
     void drawFrame();
-    // True once the app should close: the lock's hold and its tune are over, or the window was
-    // closed without the lock.
+    // True once the app should close: the lock's hold and its tune are over, the window was
+    // closed without the lock, or a signal asked the app to end (the lock does not hold then:
+    // the one who sends it is a grown-up or the system).
     bool leaving() const { return leaving_; }
 
     SDL_Window* window() const { return window_; }
@@ -114,6 +112,7 @@ private:
     std::unique_ptr<SceneDrawing> drawing_;
     std::unique_ptr<Painter> painter_;
     SilentSounds silence_;
+    QuitSignals quitSignals_;  // caught while the window lives
     FrameLog frameLog_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "host/base/Log.h"
@@ -69,16 +70,27 @@ SDL_Surface* EmojiGlyphs::render(const std::string& emoji) {
     return s;
 }
 
+SDL_Surface* EmojiGlyphs::readCached(const std::string& emoji) {
+    if (cacheDir_.empty()) return nullptr;
+    const auto file = cacheFile(emoji);
+    const std::optional<PngSize> size = wholePngSize(file);
+    if (!size) return nullptr;
+    // The header's size is checked before the reader allocates the whole picture.
+    if (size->width > kLargestSide || size->height > kLargestSide) {
+        diagnostics_.write("art: the cached emoji glyph \"" + file.string() + "\" is " +
+                           std::to_string(size->width) + "x" + std::to_string(size->height) +
+                           " pixels, larger than a glyph made here (at most " +
+                           std::to_string(kLargestSide) + " a side); it is made again");
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (s) ++fromCache_;
+    return s;
+}
+
 SDL_Surface* EmojiGlyphs::glyph(const std::string& emoji) {
     if (auto it = glyphs_.find(emoji); it != glyphs_.end()) return it->second;
-    SDL_Surface* s = nullptr;
-    if (!cacheDir_.empty()) {
-        const auto file = cacheFile(emoji);
-        if (isWholePng(file)) {
-            s = IMG_Load(file.c_str());
-            if (s) ++fromCache_;
-        }
-    }
+    SDL_Surface* s = readCached(emoji);
     if (!s) s = render(emoji);
     glyphs_[emoji] = s;
     return s;

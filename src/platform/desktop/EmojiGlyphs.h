@@ -18,6 +18,11 @@ class EmojiGlyphs {
 public:
     // The native size of Noto Color Emoji's bitmaps.
     static constexpr int kNativeSize = 109;
+    // The largest width or height of a glyph picture read from the cache folder. The font draws
+    // 136x128 pixels at its native size; four times that size leaves room for a sequence drawn
+    // as several glyphs side by side and for a newer font's larger strike. A cached file that
+    // declares more is not one this class wrote, and decoding it could take gigabytes.
+    static constexpr int kLargestSide = 4 * kNativeSize;
 
     EmojiGlyphs(std::filesystem::path fontFile, std::filesystem::path cacheDir, Log& diagnostics);
     ~EmojiGlyphs();
@@ -35,6 +40,8 @@ public:
 private:
     std::filesystem::path cacheFile(const std::string& emoji) const;
     SDL_Surface* render(const std::string& emoji);
+    // The cached glyph of an emoji, or nullptr when it is missing, damaged or too large.
+    SDL_Surface* readCached(const std::string& emoji);
 
     std::filesystem::path fontFile_;
     std::filesystem::path cacheDir_;

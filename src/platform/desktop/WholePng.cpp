@@ -25,30 +25,38 @@ std::uint32_t bigEndian(const unsigned char* p) {
 }  // namespace
 
 bool isWholePng(const std::filesystem::path& file) {
+    return wholePngSize(file).has_value();
+}
+
+std::optional<PngSize> wholePngSize(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size < kSignature.size() || size > kLargestPicture) return false;
+    if (ec || size < kSignature.size() || size > kLargestPicture) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-    if (bytes.size() != size || std::memcmp(bytes.data(), kSignature.data(), 8) != 0) return false;
+    if (bytes.size() != size || std::memcmp(bytes.data(), kSignature.data(), 8) != 0)
+        return std::nullopt;
 
     std::size_t at = kSignature.size();
-    bool first = true;
+    std::optional<PngSize> declared;
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = bigEndian(&bytes[at]);
-        if (length > bytes.size() - at - 12) return false;
+        if (length > bytes.size() - at - 12) return std::nullopt;
         const unsigned char* type = &bytes[at + 4];
         // The checksum covers the chunk's type and data.
         const auto crc = crc32(crc32(0L, Z_NULL, 0), type, length + 4);
-        if (crc != bigEndian(type + 4 + length)) return false;
-        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
-        first = false;
+        if (crc != bigEndian(type + 4 + length)) return std::nullopt;
+        if (!declared) {
+            // The header comes first: width and height, then five one-byte fields.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return std::nullopt;
+            declared = PngSize{bigEndian(type + 4), bigEndian(type + 8)};
+        }
         at += 12 + length;
-        if (std::memcmp(type, "IEND", 4) == 0) return at == bytes.size();
+        if (std::memcmp(type, "IEND", 4) == 0) return at == bytes.size() ? declared : std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace mb
