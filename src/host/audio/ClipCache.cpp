@@ -90,6 +90,11 @@ std::optional<ClipAudio> ClipCache::read(const std::filesystem::path& file,
     else if (!readWav(file, audio).empty())
         return std::nullopt;
     if (audio.frames() != frames) return std::nullopt;
+    // A NaN or an infinity is no sound the app made to be heard (the mix would play it as
+    // silence, or a sound card as a full-scale click): such a file is not ours, and the sound is
+    // made again over it.
+    if (audio.mapped ? !audio.mapped->allSamplesFinite() : !allFinite(audio.samples))
+        return std::nullopt;
     return audio;
 }
 

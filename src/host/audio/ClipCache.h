@@ -30,8 +30,9 @@ public:
     // The file a clip's sound is kept in.
     std::filesystem::path fileFor(const Score& score, const std::filesystem::path& soundfont) const;
     std::filesystem::path fileFor(const Recording& recording) const;
-    // The kept sound, when the file is there and whole: `frames` frames in the mixing format,
-    // mapped in from the file rather than copied when the file allows.
+    // The kept sound, when the file is there, whole and without a NaN or an infinity: `frames`
+    // frames in the mixing format, mapped in from the file rather than copied when the file
+    // allows. Every sample is read once to tell.
     std::optional<ClipAudio> read(const std::filesystem::path& file, std::size_t frames) const;
     // Keeps a sound; a file appears whole or not at all. Returns an error text, or "".
     std::string write(const std::filesystem::path& file, const ClipAudio& audio) const;
