@@ -46,9 +46,15 @@ public:
     std::string writeMade(const std::filesystem::path& file, std::size_t frames, float peak,
                           const std::function<std::string(const PieceSink&)>& make) const;
 
+    // Removes the files aside that a run stopped half-way left behind (see writeAside), and only
+    // those: never one that a live run, this one or another sharing the folder, is writing.
+    void removeStaleParts() const;
+
 private:
     // Writes a file aside with `fill` (the writer open on the file aside, and its name), then
-    // renames it into place.
+    // renames it into place. The file aside is named after the real one, ".part-", the process
+    // id and a count; the run holds an advisory lock (flock) on it from just after it is made
+    // until it is renamed or removed.
     std::string writeAside(
         const std::filesystem::path& file,
         const std::function<std::string(WavWriter&, const std::filesystem::path&)>& fill) const;
