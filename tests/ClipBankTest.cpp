@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -325,6 +326,8 @@ TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
     const auto garbage = folder.write("broken.ogg", "OggS but not really");
     const auto badFont = folder.write("broken.sf2", "RIFF nonsense");
     const auto good = writeSine(folder.path() / "good.ogg", 48000, 0.25);
+    const auto fifo = folder.path() / "fifo.ogg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string what;
         std::map<std::string, mb::ClipSource> clips;
@@ -339,6 +342,12 @@ TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
          "sound clip \"moo\": " + (folder.path() / "cow.ogg").string(),
          {"moo"}},
         {"a broken recording", {{"moo", recording(garbage, 1)}}, {}, garbage.string(), {"moo"}},
+        // Read as a sound file, a FIFO would wait for a writer: the start would hang.
+        {"a recording that is a FIFO",
+         {{"moo", recording(fifo, 1)}, {"good", recording(good, 0.25)}},
+         {},
+         "sound clip \"moo\": " + fifo.string() + ": not a regular file (test-package installs it)",
+         {"moo"}},
         {"no soundfont",
          {{"a", score("C4")}, {"b", score("D4")}, {"good", recording(good, 0.25)}},
          folder.path() / "none.sf2",
