@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -12,6 +16,7 @@
 #include "TempFolder.h"
 #include "host/audio/ClipBank.h"
 #include "host/audio/ClipCache.h"
+#include "host/audio/ClipWavHeader.h"
 #include "host/audio/ScoreRenderer.h"
 #include "host/audio/WavFile.h"
 
@@ -160,6 +165,99 @@ TEST(ClipBank, TheCacheKeepsEachClipAndGivesBackTheSameSamples) {
     EXPECT_EQ(peak(*first.bank.find("tune")), 0.0f);
 }
 
+// A kept clip file of the mixing format: its bytes as written.
+std::vector<unsigned char> bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+// The same sound as a WAV file whose samples lie off a float's alignment (a two-byte chunk before
+// them), which is read by copy rather than mapped in.
+std::vector<unsigned char> unalignedWav(const float* samples, std::size_t count) {
+    std::vector<unsigned char> out;
+    const auto text = [&](const char* id) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(id[i]));
+    };
+    const auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const auto data = static_cast<std::uint32_t>(count * sizeof(float));
+    text("RIFF");
+    le(4 + 24 + 10 + 8 + data, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(3, 2);  // IEEE float
+    le(2, 2);
+    le(48000, 4);
+    le(48000 * 8, 4);
+    le(8, 2);
+    le(32, 2);
+    text("JUNK");
+    le(2, 4);
+    le(0, 2);
+    text("data");
+    le(data, 4);
+    const auto* raw = reinterpret_cast<const unsigned char*>(samples);
+    out.insert(out.end(), raw, raw + data);
+    return out;
+}
+
+// One NaN or infinity in a kept file is no sound the cache made: the clip is made again over it,
+// whether its file is mapped in or read by copy, and the next start takes the new file.
+TEST(ClipBank, AKeptFileHoldingANaNOrAnInfinityIsMadeAgain) {
+    TempFolder folder;
+    const auto beep = writeSine(folder.path() / "beep.ogg", 48000, 0.05);
+    const std::map<std::string, mb::ClipSource> clips = {{"beep", recording(beep, 0.05)}};
+    const auto& described = std::get<mb::Recording>(clips.at("beep").source);
+    struct Case {
+        std::string what;
+        float sample;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"a NaN", std::numeric_limits<float>::quiet_NaN(), true},
+        {"an infinity", std::numeric_limits<float>::infinity(), true},
+        {"minus infinity", -std::numeric_limits<float>::infinity(), true},
+        {"a NaN in a file read by copy", std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mb::ClipBankOptions options;
+        options.cacheDir = folder.path() / ("cache" + std::to_string(n++));
+        const auto kept = mb::ClipCache(options.cacheDir).fileFor(described);
+        std::vector<float> heard;
+        {
+            const Loaded first = load(clips, options);
+            ASSERT_EQ(first.bank.stats().decoded, 1);
+            heard = sound(first.bank.find("beep"));
+        }
+        std::vector<unsigned char> bytes = bytesOf(kept);
+        std::string error;
+        const auto data = mb::findWavFloatData(bytes, error);
+        ASSERT_TRUE(data) << error;
+        std::memcpy(&bytes[data->offset + 1001 * sizeof(float)], &c.sample, sizeof(float));
+        if (c.mapped)
+            writeBytes(kept, bytes);
+        else
+            writeBytes(kept, unalignedWav(reinterpret_cast<const float*>(&bytes[data->offset]),
+                                          2 * data->frames));
+
+        const Loaded again = load(clips, options);
+        EXPECT_TRUE(again.messages.empty()) << again.messages.front();
+        EXPECT_EQ(again.bank.stats().fromCache, 0);
+        EXPECT_EQ(again.bank.stats().decoded, 1) << "made again";
+        EXPECT_EQ(sound(again.bank.find("beep")), heard);
+        EXPECT_EQ(load(clips, options).bank.stats().fromCache, 1) << "the file made again is kept";
+    }
+}
+
 // A first start renders each score straight into its cache file rather than into memory; what
 // is kept must be what memory would have held, to the bit.
 TEST(ClipBank, AScoreRenderedIntoTheCacheIsTheOneRenderedInMemory) {
@@ -228,6 +326,8 @@ TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
     const auto garbage = folder.write("broken.ogg", "OggS but not really");
     const auto badFont = folder.write("broken.sf2", "RIFF nonsense");
     const auto good = writeSine(folder.path() / "good.ogg", 48000, 0.25);
+    const auto fifo = folder.path() / "fifo.ogg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string what;
         std::map<std::string, mb::ClipSource> clips;
@@ -242,6 +342,12 @@ TEST(ClipBank, ASoundThatCannotBeMadeIsNamedOnceAndPlaysAsSilence) {
          "sound clip \"moo\": " + (folder.path() / "cow.ogg").string(),
          {"moo"}},
         {"a broken recording", {{"moo", recording(garbage, 1)}}, {}, garbage.string(), {"moo"}},
+        // Read as a sound file, a FIFO would wait for a writer: the start would hang.
+        {"a recording that is a FIFO",
+         {{"moo", recording(fifo, 1)}, {"good", recording(good, 0.25)}},
+         {},
+         "sound clip \"moo\": " + fifo.string() + ": not a regular file (test-package installs it)",
+         {"moo"}},
         {"no soundfont",
          {{"a", score("C4")}, {"b", score("D4")}, {"good", recording(good, 0.25)}},
          folder.path() / "none.sf2",

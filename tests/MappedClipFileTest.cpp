@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,15 @@ TEST_F(MappedClipFileRead, TheSamplesAreTheFileOnesAndTheirPagesGoBackWhenLetGo)
     EXPECT_EQ(read(*mapped), written) << "read again from the file";
 }
 
+// The check that a kept file holds no NaN or infinity reads it all and leaves none of it resident.
+TEST_F(MappedClipFileRead, CheckingEverySampleLeavesNoPageResident) {
+    std::string error;
+    const auto mapped = mb::MappedClipFile::open(file, error);
+    ASSERT_NE(mapped, nullptr) << error;
+    EXPECT_TRUE(mapped->allSamplesFinite());
+    EXPECT_LT(residentKiB(mapped->samples()), 8);
+}
+
 TEST_F(MappedClipFileRead, AFileCutShortWhileMappedReadsAsSilencePastItsNewEnd) {
     std::string error;
     const auto mapped = mb::MappedClipFile::open(file, error);
@@ -93,6 +103,26 @@ TEST_F(MappedClipFileRead, WhatIsNotAWholeClipFileIsNamedAndNotMapped) {
     EXPECT_NE(error.find("clip.wav: cut short"), std::string::npos) << error;
     EXPECT_EQ(mb::MappedClipFile::open(folder.path(), error), nullptr);
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+// Every place of a run of samples is checked, the last few past the vector lanes too; the
+// largest, the smallest and minus zero are finite.
+TEST(AllFinite, FindsANaNOrAnInfinityWhereverItIs) {
+    using limits = std::numeric_limits<float>;
+    for (const std::size_t count : {1u, 15u, 16u, 17u, 40u}) {
+        std::vector<float> samples(count, limits::max());
+        samples[count / 2] = limits::denorm_min();
+        samples[count - 1] = -0.0f;
+        EXPECT_TRUE(mb::allFinite(samples)) << count;
+        for (const float bad :
+             {limits::quiet_NaN(), -limits::quiet_NaN(), limits::infinity(), -limits::infinity()})
+            for (std::size_t at = 0; at < count; ++at) {
+                std::vector<float> poisoned = samples;
+                poisoned[at] = bad;
+                EXPECT_FALSE(mb::allFinite(poisoned)) << bad << " at " << at << " of " << count;
+            }
+    }
+    EXPECT_TRUE(mb::allFinite({}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -168,6 +169,44 @@ TEST(Mixer, AClipWithoutSoundOrAFullMixerIsSilentNotAFault) {
         many.push_back({0, play(i, clip)});
     mixBlocks(mixer, 2, many);
     EXPECT_EQ(mixer.voicesSounding(), mb::Mixer::kMaxVoices);
+}
+
+// A NaN or an infinity in a clip (a poisoned cache file, or one changed while it plays) or in a
+// volume never reaches the output: every sample stays finite and within the cap, and a clip
+// played next is heard at full level at once, the limiter untouched.
+TEST(Mixer, NonFiniteSoundsOrVolumesComeOutAsSilenceAndTheMixGoesOn) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto frame = [](float left, float right) {
+        mb::ClipAudio clip;
+        clip.samples = {left, right};
+        return clip;
+    };
+    const mb::ClipAudio nan = frame(kNaN, 0), inf = frame(kInf, 0), minusInf = frame(0, -kInf);
+    const mb::ClipAudio quiet = steady(0.01, 0.1f), next = steady(1.0);
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::size_t, mb::MixerCommand>> commands;
+    };
+    const Case cases[] = {
+        {"a NaN", {{0, play(1, nan)}}},
+        {"an infinity", {{0, play(1, inf)}}},
+        {"minus infinity on the right", {{0, play(1, minusInf)}}},
+        {"a NaN volume", {{0, play(1, quiet, 0, kNaN)}, {0, command(Kind::Set, 1, kNaN)}}},
+        {"a NaN cap, then the cap again",
+         {{0, play(1, quiet)}, {0, command(Kind::Cap, 0, kNaN)}, {1, command(Kind::Cap, 0, 0.4f)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mb::Mixer mixer;
+        auto commands = c.commands;
+        commands.push_back({1, play(3, next)});
+        const auto out = mixBlocks(mixer, 20, commands);
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](float s) { return !std::isfinite(s); }),
+                  0);
+        EXPECT_LE(peak(out), mb::Mixer::kDefaultCap);
+        EXPECT_NEAR(peak(out, 3 * kBlock), mb::Mixer::kDefaultCap, 1e-4) << "heard at full level";
+    }
 }
 
 TEST(CommandRing, HandsItemsOverInOrderAndSaysWhenFull) {

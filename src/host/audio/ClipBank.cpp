@@ -174,6 +174,8 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
     const ScoreRenderer renderer(soundfont);
     std::optional<ClipCache> cache;
     if (!options.cacheDir.empty()) cache.emplace(options.cacheDir);
+    // What runs stopped half-way left aside, before any of this run's own making.
+    if (cache) cache->removeStaleParts();
 
     // A shared work queue: each thread takes the next job by an atomic counter, so a long score
     // on one thread does not hold the others up.

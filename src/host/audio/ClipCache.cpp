@@ -1,11 +1,15 @@
 #include "host/audio/ClipCache.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -30,6 +34,44 @@ std::string hex(std::uint64_t v) {
     std::string out(16, '0');
     for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kDigits[v & 15];
     return out;
+}
+
+// What the name of a file aside holds after the real file's name.
+constexpr const char* kPartMark = ".part-";
+// A file aside unchanged for this long, and locked by no run, is left over from a run that
+// stopped half-way.
+constexpr std::time_t kStaleSeconds = 5 * 60;
+
+// Takes the advisory lock (flock) of a file aside, held until the descriptor is closed, and by the
+// kernel only as long as the run lives; -1 when it cannot be taken. Read and write, as a lock
+// taken over NFS (emulated with fcntl locks) needs.
+int lockPart(const std::filesystem::path& part) {
+    const int fd = ::open(part.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file aside is stale when no run holds its lock and it has not changed for kStaleSeconds.
+// The lock tells a live writer: the kernel drops the lock of a run that ends, however it ends
+// (a kill included), and keeps that of a run stopped for any time (a suspended machine, SIGSTOP),
+// whose file an age alone would take from it. The age covers the instant between a writer making
+// its file and locking it. A file system without these locks keeps every file aside.
+void removeIfStale(const std::filesystem::path& part, std::time_t now) {
+    // Without blocking: a FIFO under such a name would wait for a writer.
+    const int fd = ::open(part.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) && now - opened.st_mtime >= kStaleSeconds &&
+        // Still the file of that name, not one made under it since it was opened.
+        ::lstat(part.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
+        ::unlink(part.c_str());
+    ::close(fd);
 }
 
 // A file by its path, size and last change.
@@ -90,6 +132,11 @@ std::optional<ClipAudio> ClipCache::read(const std::filesystem::path& file,
     else if (!readWav(file, audio).empty())
         return std::nullopt;
     if (audio.frames() != frames) return std::nullopt;
+    // A NaN or an infinity is no sound the app made to be heard (the mix would play it as
+    // silence, or a sound card as a full-scale click): such a file is not ours, and the sound is
+    // made again over it.
+    if (audio.mapped ? !audio.mapped->allSamplesFinite() : !allFinite(audio.samples))
+        return std::nullopt;
     return audio;
 }
 
@@ -124,6 +171,16 @@ std::string ClipCache::writeMade(const std::filesystem::path& file, std::size_t 
     });
 }
 
+void ClipCache::removeStaleParts() const {
+    const std::time_t now = std::time(nullptr);
+    std::error_code ec;
+    // Stepping with the error-code form: a folder that cannot be read keeps what is in it.
+    for (std::filesystem::directory_iterator it(folder_ / "clips", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().filename().string().find(kPartMark) != std::string::npos)
+            removeIfStale(it->path(), now);
+}
+
 std::string ClipCache::writeAside(
     const std::filesystem::path& file,
     const std::function<std::string(WavWriter&, const std::filesystem::path&)>& fill) const {
@@ -136,14 +193,17 @@ std::string ClipCache::writeAside(
     // never leaves half a file under the real name.
     static std::atomic<unsigned> writes{0};
     auto part = file;
-    part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
+    part += kPartMark + std::to_string(::getpid()) + "-" + std::to_string(writes++);
     WavWriter out;
     std::string error = out.open(part);
+    // Locked while it is written, so that removeStaleParts in any run leaves it be.
+    const int lock = error.empty() ? lockPart(part) : -1;
     if (error.empty()) error = fill(out, part);
     if (const std::string closed = out.close(); error.empty()) error = closed;
     if (error.empty()) std::filesystem::rename(part, file, ec);
     if (error.empty() && ec) error = "cannot keep " + file.string() + ": " + ec.message();
     if (!error.empty()) std::filesystem::remove(part, ec);
+    if (lock >= 0) ::close(lock);
     return error;
 }
 

@@ -30,8 +30,9 @@ public:
     // The file a clip's sound is kept in.
     std::filesystem::path fileFor(const Score& score, const std::filesystem::path& soundfont) const;
     std::filesystem::path fileFor(const Recording& recording) const;
-    // The kept sound, when the file is there and whole: `frames` frames in the mixing format,
-    // mapped in from the file rather than copied when the file allows.
+    // The kept sound, when the file is there, whole and without a NaN or an infinity: `frames`
+    // frames in the mixing format, mapped in from the file rather than copied when the file
+    // allows. Every sample is read once to tell.
     std::optional<ClipAudio> read(const std::filesystem::path& file, std::size_t frames) const;
     // Keeps a sound; a file appears whole or not at all. Returns an error text, or "".
     std::string write(const std::filesystem::path& file, const ClipAudio& audio) const;
@@ -45,9 +46,15 @@ public:
     std::string writeMade(const std::filesystem::path& file, std::size_t frames, float peak,
                           const std::function<std::string(const PieceSink&)>& make) const;
 
+    // Removes the files aside that a run stopped half-way left behind (see writeAside), and only
+    // those: never one that a live run, this one or another sharing the folder, is writing.
+    void removeStaleParts() const;
+
 private:
     // Writes a file aside with `fill` (the writer open on the file aside, and its name), then
-    // renames it into place.
+    // renames it into place. The file aside is named after the real one, ".part-", the process
+    // id and a count; the run holds an advisory lock (flock) on it from just after it is made
+    // until it is renamed or removed.
     std::string writeAside(
         const std::filesystem::path& file,
         const std::function<std::string(WavWriter&, const std::filesystem::path&)>& fill) const;

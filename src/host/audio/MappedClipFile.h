@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace mb {
@@ -26,6 +27,9 @@ public:
     std::size_t frames() const { return frames_; }
     // Gives the resident pages back; reading the samples again brings them back.
     void letGoOfPages() const;
+    // True when no sample is a NaN or an infinity. Read a window at a time, each window's pages
+    // let go after it, so that the check leaves no more of the file resident than a window.
+    bool allSamplesFinite() const;
 
 private:
     MappedClipFile(void* base, std::size_t length, const float* samples, std::size_t frames)
@@ -36,5 +40,8 @@ private:
     const float* samples_;
     std::size_t frames_;
 };
+
+// True when no sample is a NaN or an infinity.
+bool allFinite(std::span<const float> samples);
 
 }  // namespace mb

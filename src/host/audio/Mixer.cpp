@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mb {
 
@@ -17,6 +18,19 @@ constexpr double kLimiterReleaseSeconds = 0.1;
 float approach(float value, float target, float step) {
     if (value < target) return std::min(target, value + step);
     return std::max(target, value - step);
+}
+
+// A NaN or an infinity in the sum (a clip file holding one, or changed under the mix) becomes
+// silence. fabs(NaN) <= max is as false as fabs(inf) <= max: one comparison and a select per
+// sample, without a branch, where the limiter would pass a NaN (it fails every comparison) and
+// make one of an infinity (inf * 0).
+float finiteOrSilence(float sample) {
+    return std::fabs(sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
+}
+
+// A volume from 0 to 1; a NaN, which std::clamp passes, is silence.
+float unitVolume(float volume) {
+    return volume >= 0 ? std::min(volume, 1.0f) : 0.0f;
 }
 
 }  // namespace
@@ -46,11 +60,11 @@ Mixer::Voice* Mixer::freeVoice() {
 void Mixer::apply(const MixerCommand& c) {
     switch (c.kind) {
         case MixerCommand::Kind::Cap:
-            capTarget_ = std::clamp(c.volume, 0.0f, 1.0f);
+            capTarget_ = unitVolume(c.volume);
             return;
         case MixerCommand::Kind::Set:
             if (Voice* v = current(c.channel)) {
-                v->volume = std::clamp(c.volume, 0.0f, 1.0f);
+                v->volume = unitVolume(c.volume);
                 v->loop = c.loop;
             }
             return;
@@ -69,7 +83,7 @@ void Mixer::apply(const MixerCommand& c) {
     }
     Voice* v = freeVoice();
     if (!v) return;
-    const float volume = std::clamp(c.volume, 0.0f, 1.0f);
+    const float volume = unitVolume(c.volume);
     *v = Voice{c.clip, c.channel, false, c.loop, from, 0.0f, volume, volume};
 }
 
@@ -102,10 +116,12 @@ void Mixer::render(float* out, std::size_t frames) {
         if (v.clip) mixVoice(v, out, frames);
     for (std::size_t i = 0; i < frames; ++i) {
         cap_ = approach(cap_, capTarget_, kCapStep);
+        // Only finite sums reach the cap and the limiter, so that the limiter's gain stays
+        // finite and the output within the cap.
         float& left = out[2 * i];
         float& right = out[2 * i + 1];
-        left *= cap_;
-        right *= cap_;
+        left = finiteOrSilence(left) * cap_;
+        right = finiteOrSilence(right) * cap_;
         // The peak limiter: the gain eases back towards one (the release), and drops at once to
         // what keeps this frame under the cap (the attack, without look-ahead).
         limiterGain_ += (1.0f - limiterGain_) * limiterRelease_;

@@ -29,9 +29,10 @@ struct MixerCommand {
 // kFadeFrames and volume changes ease over as long (linear ramps, against clicks and zipper
 // noise), so that the waveform never jumps. The sum is scaled by the master volume cap and passes
 // a peak limiter with instant attack and exponential release: a loud sum is turned down at once,
-// and comes back up over a fraction of a second, so the output never exceeds the cap. With every
-// voice busy, a new sound takes the place of the fading voice nearest to silence, if there is one
-// (voice stealing).
+// and comes back up over a fraction of a second, so the output never exceeds the cap. A NaN or an
+// infinity in the sum (a clip holding one, or a NaN volume) is heard as silence, so that every
+// sample given to the sound card is finite. With every voice busy, a new sound takes the place
+// of the fading voice nearest to silence, if there is one (voice stealing).
 //
 // The mixer neither allocates nor locks: the desktop runs it on the audio thread. The clips it is
 // given must outlive it.

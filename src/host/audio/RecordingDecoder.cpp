@@ -1,8 +1,13 @@
 #include "host/audio/RecordingDecoder.h"
 
+#include <fcntl.h>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,14 +19,32 @@ struct FileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
+// A file descriptor, closed at the end of its scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // The longest recording read: a sound effect, not an album.
 constexpr sf_count_t kMaxSeconds = 10 * 60;
 
 }  // namespace
 
 std::string decodeRecording(const std::filesystem::path& file, ClipAudio& out) {
+    // Opened here without blocking, and read only when it is a regular file: libsndfile would
+    // wait on a FIFO for a writer for ever, and read a device without end. Told apart on the
+    // file opened (fstat), so that nothing can be put in its place between the look and the read.
+    const Descriptor opened{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    // In libsndfile's words, as when it opened the file by name.
+    if (opened.fd < 0) return file.string() + ": System error : " + std::strerror(errno) + ".";
+    struct stat st {};
+    if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return file.string() + ": not a regular file";
+    ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, FileCloser> in(sf_open(file.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, FileCloser> in(sf_open_fd(opened.fd, SFM_READ, &info, SF_FALSE));
     if (!in) return file.string() + ": " + sf_strerror(nullptr);
     if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 384000)
         return file.string() + ": not a sound this app can play (" + std::to_string(info.channels) +
