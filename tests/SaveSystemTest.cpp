@@ -129,6 +129,40 @@ TEST_F(SaveFile, AnUnreadableFileIsReplacedByANewClockAsOnAFirstLaunch) {
     EXPECT_TRUE(std::filesystem::exists(data.path() / "app.just.corrupt"));
 }
 
+// A good record followed by a hole (a sparse file): only the limit is read, and only that much
+// is kept as the corrupt copy; at the limit the reader itself judges the bytes.
+TEST_F(SaveFile, AFileLargerThanTheLimitIsReadAndKeptOnlyUpToIt) {
+    const std::vector<std::uint8_t> good = mb::writeDateTimeRecord(
+        {std::string(mb::kMusicBoxLibraryName), "PlayerData", "savedData", kLaunch.addTicks(-1)});
+    const std::size_t limit = mb::SaveSystem::kMaxFileBytes;
+    struct Case {
+        std::uintmax_t size;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {limit, "offset " + std::to_string(good.size()) + ": " +
+                    std::to_string(limit - good.size()) + " bytes follow the message end"},
+        {limit + 1, "larger than 65536 bytes, far more than the one record a save file holds"},
+        {3ull << 30, "larger than 65536 bytes, far more than the one record a save file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        writeBytes(good);
+        std::filesystem::resize_file(file(), c.size);
+        start();
+        mb::Player& player = addPlayer();
+        EXPECT_EQ(engine->log().lines(), (std::vector<std::string>{"Data corrupted at: " + path(),
+                                                                   "Data created at: " + path()}));
+        EXPECT_EQ(engine->diagnostics().lines(),
+                  std::vector<std::string>{path() + ": " + c.reason});
+        EXPECT_EQ(player.savedData, kLaunch);
+        EXPECT_EQ(readFile().record.value, kLaunch);
+        const std::string kept = readText(data.path() / "app.just.corrupt");
+        ASSERT_EQ(kept.size(), limit);
+        EXPECT_EQ(kept.substr(0, good.size()), std::string(good.begin(), good.end()));
+    }
+}
+
 // Every cut and every changed byte of a good file: no crash, and a readable file afterwards.
 TEST_F(SaveFile, CorruptFilesNeverCrashAndAlwaysLeaveAReadableFile) {
     const std::vector<std::uint8_t> good = mb::writeDateTimeRecord(

@@ -43,8 +43,13 @@ PlayerData SaveSystem::LoadPlayer(Engine& engine) {
     DataFolder& folder = engine.dataFolder();
     if (!folder.exists(kFile)) return create(engine);
     std::string error;
-    const auto bytes = folder.read(kFile, &error);
-    if (bytes) {
+    // One byte past the limit tells a file that is too large without reading the rest of it.
+    auto bytes = folder.read(kFile, &error, kMaxFileBytes + 1);
+    if (bytes && bytes->size() > kMaxFileBytes) {
+        error = "larger than " + std::to_string(kMaxFileBytes) +
+                " bytes, far more than the one record a save file holds";
+        bytes->resize(kMaxFileBytes);
+    } else if (bytes) {
         const NrbfReadResult result = readDateTimeRecord(*bytes, kClassName, kMemberName);
         if (result.status == NrbfReadResult::Status::Ok) {
             engine.log().write("Data loaded at: " + path(engine));
@@ -53,7 +58,7 @@ PlayerData SaveSystem::LoadPlayer(Engine& engine) {
         error = result.error;
     }
     // An unreadable file starts the clock afresh, as on a first launch; the bad bytes are kept
-    // beside it for inspection.
+    // beside it for inspection (the first kMaxFileBytes of a larger file).
     engine.log().write("Data corrupted at: " + path(engine));
     engine.diagnostics().write(path(engine) + ": " + error);
     if (bytes) folder.writeAtomically(kFile + ".corrupt", *bytes, nullptr);

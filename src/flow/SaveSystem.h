@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "flow/PlayerData.h"
@@ -22,6 +23,10 @@ public:
     // the file cannot be read as a PlayerData record (it is then replaced).
     static PlayerData LoadPlayer(Engine& engine);
     static void DeletePlayer(Engine& engine);
+
+    // The record is 131 bytes. A larger file is corrupt: no more than this much of it is read,
+    // or kept beside it.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
     // The record class as stored in the file.
     static inline const std::string kClassName = "PlayerData";
