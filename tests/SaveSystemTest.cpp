@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -127,6 +129,59 @@ TEST_F(SaveFile, AnUnreadableFileIsReplacedByANewClockAsOnAFirstLaunch) {
     EXPECT_EQ(player.savedData, kLaunch);
     EXPECT_EQ(readFile().status, mb::NrbfReadResult::Status::Ok);
     EXPECT_TRUE(std::filesystem::exists(data.path() / "app.just.corrupt"));
+}
+
+// A file that cannot be opened or read is no corrupt file: it is told, never replaced, and the run
+// plays on with a new clock in memory. We run as root, whom permissions would not stop, so the
+// cases are what no one can read; every failure to open or read takes the same way.
+TEST_F(SaveFile, AFileThatCannotBeReadIsLeftAsItIsAndTheClockStaysInMemory) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const auto& file) { std::filesystem::create_directory(file); },
+         "cannot read FILE: not a regular file"},
+        {"fifo", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+         "cannot read FILE: not a regular file"},
+        {"dangling link", [](const auto& file) { std::filesystem::create_symlink("gone", file); },
+         "cannot open FILE: No such file or directory"},
+        {"link through a file",
+         [](const auto& file) {
+             std::ofstream(file.parent_path() / "plain") << "x";
+             std::filesystem::create_symlink("plain/app.just", file);
+         },
+         "cannot open FILE: Not a directory"},
+        {"symlink loop", [](const auto& file) { std::filesystem::create_symlink(file, file); },
+         "cannot open FILE: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directory(data.path());
+        c.make(file());
+        const auto before = std::filesystem::symlink_status(file()).type();
+        const auto target = before == std::filesystem::file_type::symlink
+                                ? std::filesystem::read_symlink(file())
+                                : std::filesystem::path();
+        start();
+        mb::Player& player = addPlayer();
+        std::string reason = c.reason;
+        reason.replace(reason.find("FILE"), 4, path());
+        EXPECT_EQ(engine->diagnostics().lines(),
+                  std::vector<std::string>{reason +
+                                           "; left as it is, the clock starts afresh in memory"});
+        EXPECT_TRUE(engine->log().lines().empty());
+        EXPECT_EQ(player.savedData, kLaunch);
+        EXPECT_EQ(std::filesystem::symlink_status(file()).type(), before);
+        if (before == std::filesystem::file_type::symlink) {
+            EXPECT_EQ(std::filesystem::read_symlink(file()), target);
+        }
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "app.just.corrupt"));
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "app.just.tmp"));
+    }
 }
 
 // A good record followed by a hole (a sparse file): only the limit is read, and only that much

@@ -20,7 +20,8 @@ public:
 
     static void SavePlayer(const Player& player);
     // The record in the file; a new one holding the current time when there is no file, or when
-    // the file cannot be read as a PlayerData record (it is then replaced).
+    // the file's bytes are no PlayerData record (it is then replaced). A file that cannot be read
+    // at all is told on the diagnostics and left as it is; the new record stays in memory.
     static PlayerData LoadPlayer(Engine& engine);
     static void DeletePlayer(Engine& engine);
 
