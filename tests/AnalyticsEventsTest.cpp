@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "EngineFixture.h"
 #include "reporting/AnalyticsEvents.h"
 
@@ -107,6 +109,21 @@ TEST_F(Analytics, TheLevelSpansSceneLoadsAndTheCountGrowsAcrossLaunches) {
     EXPECT_EQ(std::get<std::int32_t>(client.sent[1].params[1].second), 42);
     EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second), "2");
     EXPECT_EQ(std::get<std::string>(client.sent[1].params[0].second), "minigame_0");
+}
+
+// The count saturates at the largest int, which is reported again rather than overflowing.
+TEST_F(Analytics, TheCountStopsAtTheLargestInt) {
+    const int max = std::numeric_limits<int>::max();
+    engine->settings().setInt("levelCount", max - 1);
+    enter("Piano");
+    for (int start = 0; start < 2; ++start) {
+        reporter->StartLevel();
+        reporter->EndLevel("home");
+    }
+    ASSERT_EQ(client.sent.size(), 4u);
+    for (const auto& sent : client.sent)
+        EXPECT_EQ(std::get<std::int32_t>(sent.params[1].second), max) << sent.name;
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), max);
 }
 
 TEST_F(Analytics, AdvertisingAndRatingEventsCarryTheirValuesAndTypes) {
