@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "EngineFixture.h"
@@ -7,7 +10,8 @@
 
 namespace {
 
-// Keeps what the reporter sends, in order.
+// Keeps what the reporter sends, in order, and, when it is given a settings file, what that
+// file holds on disk as each event arrives.
 struct RecordingClient : mb::AnalyticsClient {
     struct Sent {
         std::string name;
@@ -15,8 +19,14 @@ struct RecordingClient : mb::AnalyticsClient {
     };
     std::vector<Sent> sent;
     int sends = 0;
+    std::filesystem::path settingsFile;
+    std::vector<std::string> storedAtReport;
     void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
         sent.push_back({name, params});
+        if (settingsFile.empty()) return;
+        std::ifstream in(settingsFile, std::ios::binary);
+        storedAtReport.emplace_back(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
     }
     void sendBufferedEvents() override { ++sends; }
 };
@@ -124,6 +134,19 @@ TEST_F(Analytics, TheCountStopsAtTheLargestInt) {
     for (const auto& sent : client.sent)
         EXPECT_EQ(std::get<std::int32_t>(sent.params[1].second), max) << sent.name;
     EXPECT_EQ(engine->settings().getInt("levelCount", 0), max);
+}
+
+// A kill right after the event is queued, before the frame ends, must not leave the old count
+// stored: the next start would send the same count again.
+TEST_F(Analytics, TheNewCountIsOnDiskBeforeTheStartIsReported) {
+    client.settingsFile = data.path() / "settings.json";
+    enter("Piano");
+    reporter->StartLevel();
+    ASSERT_EQ(client.storedAtReport.size(), 1u);
+    const auto stored = mb::parseJson(client.storedAtReport[0]);
+    ASSERT_TRUE(stored) << stored.error() << " in \"" << client.storedAtReport[0] << "\"";
+    ASSERT_NE(stored->find("levelCount"), nullptr) << client.storedAtReport[0];
+    EXPECT_EQ(stored->find("levelCount")->asNumber(), 1);
 }
 
 TEST_F(Analytics, AdvertisingAndRatingEventsCarryTheirValuesAndTypes) {

@@ -42,6 +42,9 @@ void AnalyticsEvents::StartLevel() {
     // rather than overflowing.
     const int count = s.getInt(settings::kLevelCount, 0);
     s.setInt(settings::kLevelCount, count < std::numeric_limits<int>::max() ? count + 1 : count);
+    // On disk before the event is queued: a kill between the two must not leave the old count
+    // stored, which the next start would send again.
+    engine().flushSettings();
     const std::string& scene = engine().currentSceneName();
     const AnalyticsParams params = {{"level_name", scenes::lowerCase(scene)},
                                     {"level_count", s.getInt(settings::kLevelCount, 0)},
