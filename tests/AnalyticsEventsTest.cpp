@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 #include "EngineFixture.h"
 #include "RecordingAnalytics.h"
 #include "reporting/AnalyticsEvents.h"
@@ -93,6 +98,34 @@ TEST_F(Analytics, TheLevelSpansSceneLoadsAndTheCountGrowsAcrossLaunches) {
     EXPECT_EQ(std::get<std::int32_t>(client.sent[1].params[1].second), 42);
     EXPECT_EQ(std::get<std::string>(client.sent[1].params[3].second), "2");
     EXPECT_EQ(std::get<std::string>(client.sent[1].params[0].second), "minigame_0");
+}
+
+// The count saturates at the largest int, which is reported again rather than overflowing.
+TEST_F(Analytics, TheCountStopsAtTheLargestInt) {
+    const int max = std::numeric_limits<int>::max();
+    engine->settings().setInt("levelCount", max - 1);
+    enter("Piano");
+    for (int start = 0; start < 2; ++start) {
+        reporter->StartLevel();
+        reporter->EndLevel("home");
+    }
+    ASSERT_EQ(client.sent.size(), 4u);
+    for (const auto& sent : client.sent)
+        EXPECT_EQ(std::get<std::int32_t>(sent.params[1].second), max) << sent.name;
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), max);
+}
+
+// A kill right after the event is queued, before the frame ends, must not leave the old count
+// stored: the next start would send the same count again.
+TEST_F(Analytics, TheNewCountIsOnDiskBeforeTheStartIsReported) {
+    client.settingsFile = data.path() / "settings.json";
+    enter("Piano");
+    reporter->StartLevel();
+    ASSERT_EQ(client.storedAtReport.size(), 1u);
+    const auto stored = mb::parseJson(client.storedAtReport[0]);
+    ASSERT_TRUE(stored) << stored.error() << " in \"" << client.storedAtReport[0] << "\"";
+    ASSERT_NE(stored->find("levelCount"), nullptr) << client.storedAtReport[0];
+    EXPECT_EQ(stored->find("levelCount")->asNumber(), 1);
 }
 
 TEST_F(Analytics, AdvertisingAndRatingEventsCarryTheirValuesAndTypes) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "host/ports/AnalyticsClient.h"
 
 // The analytics reporter alone on a "Services" object: loaded as "SplashScreen" it stands where a
@@ -18,9 +20,13 @@ struct RecordingAnalytics : mb::AnalyticsClient {
     };
     std::vector<Event> sent;
     int sends = 0;
+    // When set, what this settings file holds on disk as each event arrives.
+    std::filesystem::path settingsFile;
+    std::vector<std::string> storedAtReport;
 
     void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
         sent.push_back({name, params});
+        if (!settingsFile.empty()) storedAtReport.push_back(readText(settingsFile));
     }
     void sendBufferedEvents() override { ++sends; }
 

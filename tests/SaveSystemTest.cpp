@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -127,6 +129,93 @@ TEST_F(SaveFile, AnUnreadableFileIsReplacedByANewClockAsOnAFirstLaunch) {
     EXPECT_EQ(player.savedData, kLaunch);
     EXPECT_EQ(readFile().status, mb::NrbfReadResult::Status::Ok);
     EXPECT_TRUE(std::filesystem::exists(data.path() / "app.just.corrupt"));
+}
+
+// A file that cannot be opened or read is no corrupt file: it is told, never replaced, and the run
+// plays on with a new clock in memory. We run as root, whom permissions would not stop, so the
+// cases are what no one can read; every failure to open or read takes the same way.
+TEST_F(SaveFile, AFileThatCannotBeReadIsLeftAsItIsAndTheClockStaysInMemory) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const auto& file) { std::filesystem::create_directory(file); },
+         "cannot read FILE: not a regular file"},
+        {"fifo", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+         "cannot read FILE: not a regular file"},
+        {"dangling link", [](const auto& file) { std::filesystem::create_symlink("gone", file); },
+         "cannot open FILE: No such file or directory"},
+        {"link through a file",
+         [](const auto& file) {
+             std::ofstream(file.parent_path() / "plain") << "x";
+             std::filesystem::create_symlink("plain/app.just", file);
+         },
+         "cannot open FILE: Not a directory"},
+        {"symlink loop", [](const auto& file) { std::filesystem::create_symlink(file, file); },
+         "cannot open FILE: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directory(data.path());
+        c.make(file());
+        const auto before = std::filesystem::symlink_status(file()).type();
+        const auto target = before == std::filesystem::file_type::symlink
+                                ? std::filesystem::read_symlink(file())
+                                : std::filesystem::path();
+        start();
+        mb::Player& player = addPlayer();
+        std::string reason = c.reason;
+        reason.replace(reason.find("FILE"), 4, path());
+        EXPECT_EQ(engine->diagnostics().lines(),
+                  std::vector<std::string>{reason +
+                                           "; left as it is, the clock starts afresh in memory"});
+        EXPECT_TRUE(engine->log().lines().empty());
+        EXPECT_EQ(player.savedData, kLaunch);
+        EXPECT_EQ(std::filesystem::symlink_status(file()).type(), before);
+        if (before == std::filesystem::file_type::symlink) {
+            EXPECT_EQ(std::filesystem::read_symlink(file()), target);
+        }
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "app.just.corrupt"));
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "app.just.tmp"));
+    }
+}
+
+// A good record followed by a hole (a sparse file): only the limit is read, and only that much
+// is kept as the corrupt copy; at the limit the reader itself judges the bytes.
+TEST_F(SaveFile, AFileLargerThanTheLimitIsReadAndKeptOnlyUpToIt) {
+    const std::vector<std::uint8_t> good = mb::writeDateTimeRecord(
+        {std::string(mb::kMusicBoxLibraryName), "PlayerData", "savedData", kLaunch.addTicks(-1)});
+    const std::size_t limit = mb::SaveSystem::kMaxFileBytes;
+    struct Case {
+        std::uintmax_t size;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {limit, "offset " + std::to_string(good.size()) + ": " +
+                    std::to_string(limit - good.size()) + " bytes follow the message end"},
+        {limit + 1, "larger than 65536 bytes, far more than the one record a save file holds"},
+        {3ull << 30, "larger than 65536 bytes, far more than the one record a save file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        writeBytes(good);
+        std::filesystem::resize_file(file(), c.size);
+        start();
+        mb::Player& player = addPlayer();
+        EXPECT_EQ(engine->log().lines(), (std::vector<std::string>{"Data corrupted at: " + path(),
+                                                                   "Data created at: " + path()}));
+        EXPECT_EQ(engine->diagnostics().lines(),
+                  std::vector<std::string>{path() + ": " + c.reason});
+        EXPECT_EQ(player.savedData, kLaunch);
+        EXPECT_EQ(readFile().record.value, kLaunch);
+        const std::string kept = readText(data.path() / "app.just.corrupt");
+        ASSERT_EQ(kept.size(), limit);
+        EXPECT_EQ(kept.substr(0, good.size()), std::string(good.begin(), good.end()));
+    }
 }
 
 // Every cut and every changed byte of a good file: no crash, and a readable file afterwards.

@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "RunProgram.h"
+#include "host/base/SettingsFile.h"
 
 namespace {
 
@@ -75,6 +76,61 @@ TEST_F(SettingsTest, CorruptFileIsKeptAsideWithOneDiagnosticsLine) {
         makeEngine();
         EXPECT_EQ(engine->settings().getInt("MiniGamesPanel"), 1) << "a fresh file replaces it";
         EXPECT_TRUE(engine->diagnostics().lines().empty());
+    }
+}
+
+// The file is written in one pass over the keys, in the layout toJson gives an object.
+TEST_F(SettingsTest, TheFileHoldsEveryKeyInTheJsonLayout) {
+    const std::vector<std::pair<std::string, int>> keys = {
+        {"LastOpenedIndex", 3},
+        {"levelCount", -2147483647 - 1},
+        {"high", 2147483647},
+        {"quote\" back\\slash", 1},
+        {"tab\tnew\nline\x01", 2},
+        {"\xc3\xbcnicode", 4},
+        {"", 5},
+    };
+    makeEngine();
+    mb::Data expected = mb::Data::Object{};
+    for (const auto& [key, value] : keys) engine->settings().setInt(key, value);
+    for (const auto& [key, value] : engine->settings().values()) expected.set(key, value);
+    engine->step();
+    EXPECT_EQ(read("settings.json"), mb::toJson(expected, 2) + "\n");
+    makeEngine();
+    for (const auto& [key, value] : keys) EXPECT_EQ(engine->settings().getInt(key), value) << key;
+    EXPECT_TRUE(engine->diagnostics().lines().empty());
+}
+
+// Past the size limit the file is not read at all (a huge sparse file costs nothing) and is set
+// aside like any bad settings file.
+TEST_F(SettingsTest, AFileLargerThanTheLimitIsSetAsideUnread) {
+    const auto file = data.path() / "settings.json";
+    const std::string start = R"({"LastOpenedIndex": 2})";
+    const std::uintmax_t sizes[] = {mb::SettingsFile::kMaxBytes, mb::SettingsFile::kMaxBytes + 1,
+                                    3ull << 30};
+    for (const std::uintmax_t size : sizes) {
+        SCOPED_TRACE(size);
+        engine.reset();
+        std::filesystem::remove(data.path() / "settings.json.bad");
+        // A whole object followed by spaces, or by the zeros of a sparse file's hole.
+        data.write("settings.json", size > mb::SettingsFile::kMaxBytes + 1
+                                        ? start
+                                        : start + std::string(size - start.size(), ' '));
+        std::filesystem::resize_file(file, size);
+        makeEngine();
+        if (size <= mb::SettingsFile::kMaxBytes) {
+            EXPECT_EQ(engine->settings().getInt("LastOpenedIndex"), 2);
+            EXPECT_TRUE(engine->diagnostics().lines().empty());
+            continue;
+        }
+        EXPECT_EQ(engine->diagnostics().lines(),
+                  std::vector<std::string>{
+                      file.string() +
+                      ": larger than 262144 bytes, far more than any settings file holds; kept as "
+                      "settings.json.bad, starting with no stored settings"});
+        EXPECT_EQ(std::filesystem::file_size(data.path() / "settings.json.bad"), size);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(engine->settings().values().empty());
     }
 }
 

@@ -41,10 +41,23 @@ PlayerData SaveSystem::create(Engine& engine) {
 
 PlayerData SaveSystem::LoadPlayer(Engine& engine) {
     DataFolder& folder = engine.dataFolder();
-    if (!folder.exists(kFile)) return create(engine);
     std::string error;
-    const auto bytes = folder.read(kFile, &error);
-    if (bytes) {
+    // Anything at the name counts as the save file, a regular file or not.
+    if (!entryExists(folder.root() / kFile, error)) return create(engine);
+    // One byte past the limit tells a file that is too large without reading the rest of it.
+    auto bytes = folder.read(kFile, &error, kMaxFileBytes + 1);
+    if (!bytes) {
+        // A file that cannot be read (not allowed, a folder, a dangling link) is not a corrupt
+        // one: it may well hold a good clock that a later start can read. It stays as it is, and
+        // this run goes on with a new clock in memory.
+        engine.diagnostics().write(error + "; left as it is, the clock starts afresh in memory");
+        return PlayerData::now(engine);
+    }
+    if (bytes->size() > kMaxFileBytes) {
+        error = "larger than " + std::to_string(kMaxFileBytes) +
+                " bytes, far more than the one record a save file holds";
+        bytes->resize(kMaxFileBytes);
+    } else {
         const NrbfReadResult result = readDateTimeRecord(*bytes, kClassName, kMemberName);
         if (result.status == NrbfReadResult::Status::Ok) {
             engine.log().write("Data loaded at: " + path(engine));
@@ -52,11 +65,11 @@ PlayerData SaveSystem::LoadPlayer(Engine& engine) {
         }
         error = result.error;
     }
-    // An unreadable file starts the clock afresh, as on a first launch; the bad bytes are kept
-    // beside it for inspection.
+    // A corrupt file starts the clock afresh, as on a first launch; the bad bytes are kept
+    // beside it for inspection (the first kMaxFileBytes of a larger file).
     engine.log().write("Data corrupted at: " + path(engine));
     engine.diagnostics().write(path(engine) + ": " + error);
-    if (bytes) folder.writeAtomically(kFile + ".corrupt", *bytes, nullptr);
+    folder.writeAtomically(kFile + ".corrupt", *bytes, nullptr);
     return create(engine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "flow/PlayerData.h"
@@ -19,9 +20,14 @@ public:
 
     static void SavePlayer(const Player& player);
     // The record in the file; a new one holding the current time when there is no file, or when
-    // the file cannot be read as a PlayerData record (it is then replaced).
+    // the file's bytes are no PlayerData record (it is then replaced). A file that cannot be read
+    // at all is told on the diagnostics and left as it is; the new record stays in memory.
     static PlayerData LoadPlayer(Engine& engine);
     static void DeletePlayer(Engine& engine);
+
+    // The record is 131 bytes. A larger file is corrupt: no more than this much of it is read,
+    // or kept beside it.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
     // The record class as stored in the file.
     static inline const std::string kClassName = "PlayerData";

@@ -1,5 +1,7 @@
 #include "reporting/AnalyticsEvents.h"
 
+#include <limits>
+
 #include "host/core/Engine.h"
 #include "vocabulary/Instance.h"
 #include "vocabulary/SceneCatalogue.h"
@@ -36,7 +38,13 @@ void AnalyticsEvents::StartLevel() {
     ended = false;
     startSequence(TimerForEvent(++timerGeneration));
     Settings& s = engine().settings();
-    s.setInt(settings::kLevelCount, s.getInt(settings::kLevelCount, 0) + 1);
+    // Saturating increment: at the largest int the count stays there and is reported again,
+    // rather than overflowing.
+    const int count = s.getInt(settings::kLevelCount, 0);
+    s.setInt(settings::kLevelCount, count < std::numeric_limits<int>::max() ? count + 1 : count);
+    // On disk before the event is queued: a kill between the two must not leave the old count
+    // stored, which the next start would send again.
+    engine().flushSettings();
     const std::string& scene = engine().currentSceneName();
     const AnalyticsParams params = {{"level_name", scenes::lowerCase(scene)},
                                     {"level_count", s.getInt(settings::kLevelCount, 0)},

@@ -115,11 +115,12 @@ bool DataFolder::exists(const std::string& name) const {
 }
 
 std::optional<std::vector<std::uint8_t>> DataFolder::read(const std::string& name,
-                                                          std::string* error) const {
+                                                          std::string* error,
+                                                          std::size_t limit) const {
     const auto path = pathOf(name, error);
     if (!path) return std::nullopt;
     std::string why;
-    auto bytes = readRegularFile(*path, why);
+    auto bytes = readRegularFile(*path, why, limit);
     if (!bytes && error) {
         const auto colon = why.find(':');
         *error = why.substr(0, colon) + " " + path->string() + why.substr(colon);

@@ -32,9 +32,9 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
     bool exists(const std::string& name) const;
-    // Only a regular file is read (see readRegularFile).
-    std::optional<std::vector<std::uint8_t>> read(const std::string& name,
-                                                  std::string* error) const;
+    // Only a regular file is read (see readRegularFile), `limit` bytes of it at most.
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string* error,
+                                                  std::size_t limit = SIZE_MAX) const;
     // Writes "<name>.tmp" beside the file, flushes it to disk, renames it over the file and
     // flushes the folder, so that after a crash at any moment the file is either the old or the
     // new one. Creates the folders on the way when missing.

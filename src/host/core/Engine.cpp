@@ -130,6 +130,10 @@ void Engine::quit() {
     in_->settingsFile.flush();
 }
 
+void Engine::flushSettings() {
+    in_->settingsFile.flush();
+}
+
 void Engine::addFrameBoundaryHook(std::function<void(double)> hook) {
     in_->frameHooks.push_back(std::move(hook));
 }

@@ -154,6 +154,10 @@ public:
     Input& input() { return input_; }
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
+    // Writes the settings changed since the last write to the data folder now instead of at the
+    // end of the frame (step 12), for a change that must be on disk before what follows it in
+    // the frame, should the app be killed in between. Nothing is written when nothing changed.
+    void flushSettings();
     Tweens& tweens() { return tweens_; }
     Random& random() { return random_; }
     const std::filesystem::path& dataDir() const { return options_.dataDir; }
