@@ -166,6 +166,18 @@ TEST(CommandLine, HelpListsTheOptionsAndEveryScriptCommand) {
     }
 }
 
+// The version is the project's VERSION file, the one the package and its metadata carry too.
+TEST(CommandLine, VersionPrintsTheProjectsVersionAndStops) {
+    const std::vector<std::string> lines =
+        linesOf(readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "VERSION"));
+    ASSERT_FALSE(lines.empty());
+    const Parsed p = parse({"--headless", "--version"});
+    EXPECT_EQ(p.stop, 0);
+    EXPECT_EQ(p.out, "musicbox " + lines.front() + "\n");
+    EXPECT_EQ(p.err, "");
+    EXPECT_NE(parse({"--help"}).out.find("--version"), std::string::npos);
+}
+
 TEST(CommandLine, AnInstalledBinaryFindsItsFilesBesideItsPrefix) {
     const mb::ResourceDirs installed = mb::resourceDirsFor("/opt/musicbox/bin");
     EXPECT_EQ(installed.assets, "/opt/musicbox/share/musicbox/assets");

@@ -87,6 +87,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
                                     std::ostream& out, std::ostream& err) {
     CLI::App app("Music Box, a music and play app for toddlers.", "musicbox");
     app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("musicbox ") + MUSICBOX_VERSION,
+                         "the version (musicbox VERSION), then stop");
     // A repeated option takes its last value, so that a wrapper's options can be overridden.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     const std::vector<RunnerCommand> commands = allScriptCommands();
@@ -199,6 +201,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         return fail(e.what());

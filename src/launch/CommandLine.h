@@ -41,8 +41,8 @@ struct CommandLine {
 };
 
 // Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the
-// help (written to `out`), 2 after a bad option (its message written to `err`); or nothing when
-// the app should run.
+// help or the version (written to `out`), 2 after a bad option (its message written to `err`); or
+// nothing when the app should run.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& options,
                                     std::ostream& out, std::ostream& err);
 
