@@ -9,6 +9,7 @@
 #include <random>
 
 #include "host/audio/ClipCache.h"
+#include "host/base/SystemData.h"
 #include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 #include "sdk/ads/AdNetworkConfig.h"
@@ -190,8 +191,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
                    "where rendered melodies are kept (default $XDG_CACHE_HOME/musicbox)")
         ->type_name("DIR");
     app.add_option("--soundfont", o.soundfont,
-                   "the General MIDI soundfont for the melodies (default: Debian's TimGM6mb)")
+                   "the General MIDI soundfont for the melodies (default: FluidSynth's own, else "
+                   "Debian's TimGM6mb or FluidR3)")
         ->type_name("FILE");
+    app.add_option("--recordings", o.recordings,
+                   "the folder the recorded sounds are named from (default " +
+                       std::string(systemdata::kRecordingsRoot) + ", from tuxpaint-stamps-default)")
+        ->type_name("DIR");
 
     const auto fail = [&err](const std::string& message) {
         err << "musicbox: " << message << "\n(see musicbox --help)\n";
@@ -216,6 +222,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
 
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.cacheDir.empty()) o.cacheDir = defaultCacheDir();
+    if (o.recordings.empty()) o.recordings = systemdata::kRecordingsRoot;
     if (o.assetsDir.empty() || o.configFile.empty()) {
         const std::filesystem::path exeDir = executableDir();
         if (exeDir.empty())

@@ -37,7 +37,8 @@ struct CommandLine {
     std::filesystem::path frameLog;                           // "": none
     std::filesystem::path renderAudio;                        // "": no sound is mixed
     std::filesystem::path cacheDir;                           // rendered melodies between runs
-    std::filesystem::path soundfont;  // "": the first General MIDI soundfont Debian has
+    std::filesystem::path soundfont;   // "": FluidSynth's default, else the first Debian has
+    std::filesystem::path recordings;  // what the recordings' files are named from
 };
 
 // Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the
