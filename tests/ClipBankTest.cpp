@@ -1,3 +1,4 @@
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempFolder.h"
@@ -19,6 +21,7 @@
 #include "host/audio/ClipWavHeader.h"
 #include "host/audio/ScoreRenderer.h"
 #include "host/audio/WavFile.h"
+#include "host/base/SystemData.h"
 
 namespace {
 
@@ -77,6 +80,24 @@ Loaded load(const std::map<std::string, mb::ClipSource>& clips, mb::ClipBankOpti
     auto bank =
         mb::ClipBank::load(clips, options, [&](const std::string& m) { messages.push_back(m); });
     return {std::move(bank), messages};
+}
+
+// With no --soundfont, the melodies use the soundfont the system chose for FluidSynth (its compiled
+// default, which Debian's alternatives point at one installed), then Debian's own, each once.
+TEST(ClipBank, TheSoundfontIsFluidSynthsDefaultThenDebians) {
+    // First, so that FluidSynth is set up as the app sets it up (its file driver alone).
+    const std::vector<std::filesystem::path> candidates = mb::soundfontCandidates();
+    fluid_settings_t* settings = new_fluid_settings();
+    ASSERT_NE(settings, nullptr);
+    char* fluidDefault = nullptr;
+    ASSERT_EQ(fluid_settings_getstr_default(settings, "synth.default-soundfont", &fluidDefault),
+              FLUID_OK);
+    ASSERT_NE(fluidDefault, nullptr);
+    std::vector<std::filesystem::path> expected{fluidDefault};
+    delete_fluid_settings(settings);
+    for (const std::string_view debian : mb::systemdata::kSoundfonts)
+        if (expected.front() != debian) expected.emplace_back(debian);
+    EXPECT_EQ(candidates, expected);
 }
 
 TEST(ClipBank, AScoreSoundsForExactlyItsBeatsLevelledAndFaded) {

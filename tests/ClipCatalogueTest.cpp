@@ -8,6 +8,7 @@
 #include "FileText.h"
 #include "TempFolder.h"
 #include "host/base/JsonData.h"
+#include "host/base/SystemData.h"
 #include "host/core/ClipCatalogue.h"
 
 namespace {
@@ -67,12 +68,17 @@ TEST(ClipCatalogue, BadDescriptionsNameWhatIsWrong) {
         {R"({"what": "x", "score": {"program": 0, "tempo": 90, "beatsPerBar": 4,
              "notes": "C4 | C4 D4 E4 F4 | G4 A4 B4 | C5"}})",
          "score: notes: bar 3 holds 3 beats, not 4"},
-        {R"({"what": "x", "recording": {"package": "p", "file": "sounds/cow.ogg",
+        {R"({"what": "x", "recording": {"package": "p", "file": "/usr/share/sounds/cow.ogg",
              "licence": "GPL-2", "seconds": 1}})",
-         "recording: file: expected the absolute path the package installs"},
-        {R"({"what": "x", "recording": {"package": "p", "file": "/cow.ogg", "seconds": 1}})",
+         "recording: file: expected a path below the recordings root, such as "
+         "animals/birds/owl.ogg"},
+        {R"({"what": "x", "recording": {"package": "p", "file": "sounds/../../cow.ogg",
+             "licence": "GPL-2", "seconds": 1}})",
+         "recording: file: expected a path below the recordings root, such as "
+         "animals/birds/owl.ogg"},
+        {R"({"what": "x", "recording": {"package": "p", "file": "cow.ogg", "seconds": 1}})",
          "recording: licence: expected a text"},
-        {R"({"what": "x", "recording": {"package": "p", "file": "/cow.ogg", "licence": "GPL-2",
+        {R"({"what": "x", "recording": {"package": "p", "file": "cow.ogg", "licence": "GPL-2",
              "seconds": 0}})",
          "recording: seconds: expected a number from 0.001 to 3600"},
     };
@@ -100,6 +106,21 @@ TEST(ClipCatalogue, AFolderGivesOneClipPerFileAndNamesTheFirstBadFile) {
     const auto broken = mb::loadClipCatalogue(folder.path());
     EXPECT_FALSE(broken);
     EXPECT_EQ(broken.error(), bad.string() + ": expected either a \"score\" or a \"recording\"");
+}
+
+// A recording's file is found below the root the catalogue is given, Debian's unless another is
+// named; a score has no file to find.
+TEST(ClipCatalogue, ARecordingIsLookedForBelowTheRecordingsRoot) {
+    TempFolder folder;
+    folder.write("moo.json", R"({"what": "a cow", "recording": {"package": "cows",
+        "file": "farm/./cow.ogg", "licence": "GPL-2", "seconds": 1.5}})");
+    const auto mine = mb::loadClipCatalogue(folder.path(), "/opt/sounds");
+    ASSERT_TRUE(mine) << mine.error();
+    EXPECT_EQ(std::get<mb::Recording>(mine->at("moo").source).file, "/opt/sounds/farm/cow.ogg");
+    const auto debian = mb::loadClipCatalogue(folder.path());
+    ASSERT_TRUE(debian) << debian.error();
+    EXPECT_EQ(std::get<mb::Recording>(debian->at("moo").source).file,
+              std::filesystem::path(mb::systemdata::kRecordingsRoot) / "farm/cow.ogg");
 }
 
 // The length kept for a recording is that of the file the package installs, and the package's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "host/base/SystemData.h"
 #include "launch/CommandLine.h"
 #include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
@@ -52,7 +53,11 @@ TEST(CommandLine, EveryOptionReadsIntoItsField) {
                             "--ad-autoclose",
                             "2.5",
                             "--offline",
-                            "--dev-keys"});
+                            "--dev-keys",
+                            "--soundfont",
+                            "f.sf2",
+                            "--recordings",
+                            "r"});
     ASSERT_FALSE(p.stop) << p.err;
     const mb::CommandLine& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -69,6 +74,8 @@ TEST(CommandLine, EveryOptionReadsIntoItsField) {
     EXPECT_EQ(o.adAutoClose, 2.5);
     EXPECT_TRUE(o.offline);
     EXPECT_TRUE(o.devKeys);
+    EXPECT_EQ(o.soundfont, "f.sf2");
+    EXPECT_EQ(o.recordings, "r");
 }
 
 TEST(CommandLine, DefaultsAndRepeatedOptions) {
@@ -78,6 +85,8 @@ TEST(CommandLine, DefaultsAndRepeatedOptions) {
     EXPECT_EQ(p.options.fps, 60);
     EXPECT_EQ(p.options.ads, "fill");
     EXPECT_FALSE(p.options.now);
+    EXPECT_EQ(p.options.soundfont, "") << "FluidSynth's default, else the first Debian has";
+    EXPECT_EQ(p.options.recordings, mb::systemdata::kRecordingsRoot);
     EXPECT_FALSE(p.options.dataDir.empty());
     // The test binary sits beside musicbox in the build folder, so it finds the source tree's.
     EXPECT_EQ(p.options.assetsDir, std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets");
@@ -164,6 +173,18 @@ TEST(CommandLine, HelpListsTheOptionsAndEveryScriptCommand) {
         ASSERT_NE(at, std::string::npos) << c.usage;
         EXPECT_NE(p.out.find(c.description, at), std::string::npos) << c.usage;
     }
+}
+
+// The version is the project's VERSION file, the one the package and its metadata carry too.
+TEST(CommandLine, VersionPrintsTheProjectsVersionAndStops) {
+    const std::vector<std::string> lines =
+        linesOf(readText(std::filesystem::path(MUSICBOX_SOURCE_DIR) / "VERSION"));
+    ASSERT_FALSE(lines.empty());
+    const Parsed p = parse({"--headless", "--version"});
+    EXPECT_EQ(p.stop, 0);
+    EXPECT_EQ(p.out, "musicbox " + lines.front() + "\n");
+    EXPECT_EQ(p.err, "");
+    EXPECT_NE(parse({"--help"}).out.find("--version"), std::string::npos);
 }
 
 TEST(CommandLine, AnInstalledBinaryFindsItsFilesBesideItsPrefix) {

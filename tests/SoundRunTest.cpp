@@ -146,11 +146,12 @@ TEST(SoundRun, AMissingSoundIsNamedOnceAndTheAppGoesOn) {
         {"name": "Bell", "components": [{"type": "AudioChannel", "clip": "ding", "playOnAwake": true}]}]})");
     const auto missing = folder.path() / "no-such-cow.ogg";
     folder.write("assets/clips/moo.json", R"({"what": "a cow", "recording": {"package": "cows",
-        "file": ")" + missing.string() + R"(", "licence": "GPL-2", "seconds": 1.5}})");
+        "file": "no-such-cow.ogg", "licence": "GPL-2", "seconds": 1.5}})");
     folder.write("assets/clips/ding.json",
                  R"({"what": "a bell", "score": {"program": 14, "tempo": 120, "notes": "C6"}})");
-    const Mix mix =
-        renderRun(folder, "wait 1\nexpect-scene Barn\n", "--assets '" + assets.string() + "'");
+    const Mix mix = renderRun(
+        folder, "wait 1\nexpect-scene Barn\n",
+        "--assets '" + assets.string() + "' --recordings '" + folder.path().string() + "'");
     ASSERT_EQ(mix.run.exitCode, 0) << mix.run.err;
     EXPECT_EQ(mix.run.err, "sound clip \"moo\": " + missing.string() +
                                ": System error : No such file or directory. (cows installs it); "

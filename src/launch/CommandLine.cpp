@@ -9,6 +9,7 @@
 #include <random>
 
 #include "host/audio/ClipCache.h"
+#include "host/base/SystemData.h"
 #include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
 #include "sdk/ads/AdNetworkConfig.h"
@@ -87,6 +88,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
                                     std::ostream& out, std::ostream& err) {
     CLI::App app("Music Box, a music and play app for toddlers.", "musicbox");
     app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", std::string("musicbox ") + MUSICBOX_VERSION,
+                         "the version (musicbox VERSION), then stop");
     // A repeated option takes its last value, so that a wrapper's options can be overridden.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     const std::vector<RunnerCommand> commands = allScriptCommands();
@@ -188,8 +191,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
                    "where rendered melodies are kept (default $XDG_CACHE_HOME/musicbox)")
         ->type_name("DIR");
     app.add_option("--soundfont", o.soundfont,
-                   "the General MIDI soundfont for the melodies (default: Debian's TimGM6mb)")
+                   "the General MIDI soundfont for the melodies (default: FluidSynth's own, else "
+                   "Debian's TimGM6mb or FluidR3)")
         ->type_name("FILE");
+    app.add_option("--recordings", o.recordings,
+                   "the folder the recorded sounds are named from (default " +
+                       std::string(systemdata::kRecordingsRoot) + ", from tuxpaint-stamps-default)")
+        ->type_name("DIR");
 
     const auto fail = [&err](const std::string& message) {
         err << "musicbox: " << message << "\n(see musicbox --help)\n";
@@ -199,6 +207,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
@@ -211,6 +222,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
 
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     if (o.cacheDir.empty()) o.cacheDir = defaultCacheDir();
+    if (o.recordings.empty()) o.recordings = systemdata::kRecordingsRoot;
     if (o.assetsDir.empty() || o.configFile.empty()) {
         const std::filesystem::path exeDir = executableDir();
         if (exeDir.empty())

@@ -37,12 +37,13 @@ struct CommandLine {
     std::filesystem::path frameLog;                           // "": none
     std::filesystem::path renderAudio;                        // "": no sound is mixed
     std::filesystem::path cacheDir;                           // rendered melodies between runs
-    std::filesystem::path soundfont;  // "": the first General MIDI soundfont Debian has
+    std::filesystem::path soundfont;   // "": FluidSynth's default, else the first Debian has
+    std::filesystem::path recordings;  // what the recordings' files are named from
 };
 
 // Reads the options and fills in the defaults. Returns the exit code to stop with: 0 after the
-// help (written to `out`), 2 after a bad option (its message written to `err`); or nothing when
-// the app should run.
+// help or the version (written to `out`), 2 after a bad option (its message written to `err`); or
+// nothing when the app should run.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& options,
                                     std::ostream& out, std::ostream& err);
 

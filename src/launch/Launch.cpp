@@ -157,6 +157,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                        .scriptName = fromStdin ? "<stdin>" : options.script,
                        .scriptCommands = gameScriptCommands(),
                        .clipsDir = options.assetsDir / "clips",
+                       .recordingsRoot = options.recordings,
                        .sound = {options.soundfont, storage.cache}};
     return backend.run(request);
 }

@@ -3,7 +3,7 @@
 namespace mb {
 
 std::optional<ClipSources> RunRequest::clipCatalogue(std::ostream& errors) const {
-    Result<ClipSources> catalogue = loadClipCatalogue(clipsDir);
+    Result<ClipSources> catalogue = loadClipCatalogue(clipsDir, recordingsRoot);
     if (!catalogue) {
         errors << "musicbox: " << catalogue.error() << "\n";
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/audio/ClipBank.h"
+#include "host/base/SystemData.h"
 #include "host/core/ClipCatalogue.h"
 #include "script/ScriptRunner.h"
 
@@ -40,7 +41,9 @@ struct RunRequest {
     // Script lines the game adds to the runner's own.
     std::vector<RunnerCommand> scriptCommands;
     std::filesystem::path clipsDir;  // the clip descriptions
-    ClipBankOptions sound;           // the soundfont and the cache folder
+    // What the recordings' files are named from.
+    std::filesystem::path recordingsRoot = systemdata::kRecordingsRoot;
+    ClipBankOptions sound;  // the soundfont and the cache folder
 
     // The clips the assets describe, or nothing after saying on `errors` what is wrong.
     std::optional<ClipSources> clipCatalogue(std::ostream& errors) const;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+
+#include "host/base/SystemData.h"
 
 namespace mb {
 
@@ -67,8 +70,27 @@ struct NoteEvent {
 }  // namespace
 
 std::vector<std::filesystem::path> soundfontCandidates() {
-    return {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-            "/usr/share/sounds/sf2/default-GM.sf2"};
+    // FluidSynth's own default is the one the system chose for every program that plays MIDI
+    // (Debian's default-GM.sf2 alternative); it stays the same for the whole run.
+    static const std::filesystem::path fluidDefault = [] {
+        setUpFluidSynthOnce();
+        const std::lock_guard lock(fluidSetUp());
+        fluid_settings_t* settings = new_fluid_settings();
+        std::filesystem::path found;
+        char* text = nullptr;
+        if (settings &&
+            fluid_settings_dupstr(settings, "synth.default-soundfont", &text) == FLUID_OK && text) {
+            found = text;
+            fluid_free(text);
+        }
+        if (settings) delete_fluid_settings(settings);
+        return found;
+    }();
+    std::vector<std::filesystem::path> candidates;
+    if (!fluidDefault.empty()) candidates.push_back(fluidDefault);
+    for (const std::string_view debian : systemdata::kSoundfonts)
+        if (fluidDefault != debian) candidates.emplace_back(debian);
+    return candidates;
 }
 
 std::filesystem::path findSoundfont() {

@@ -11,7 +11,8 @@
 
 namespace mb {
 
-// Where the General MIDI soundfont is looked for when none is named: Debian's small one first.
+// Where the General MIDI soundfont is looked for when none is named: FluidSynth's own default,
+// then Debian's (host/base/SystemData.h), its small one first.
 std::vector<std::filesystem::path> soundfontCandidates();
 // The first candidate that exists, or an empty path.
 std::filesystem::path findSoundfont();

@@ -93,8 +93,10 @@ std::string parseRecording(const Data& d, Recording& out) {
     std::string file;
     if (auto e = text(d, "package", out.package); !e.empty()) return e;
     if (auto e = text(d, "file", file); !e.empty()) return e;
-    out.file = file;
-    if (!out.file.is_absolute()) return "file: expected the absolute path the package installs";
+    out.file = std::filesystem::path(file).lexically_normal();
+    // Kept below the root, so that another root (another layout) finds the same files.
+    if (out.file.is_absolute() || out.file.empty() || *out.file.begin() == "..")
+        return "file: expected a path below the recordings root, such as animals/birds/owl.ogg";
     if (auto e = text(d, "licence", out.licence); !e.empty()) return e;
     if (auto e = number(d, "seconds", 0.001, 3600, out.seconds); !e.empty()) return e;
     return {};
@@ -168,7 +170,8 @@ std::string parseClip(const Data& d, ClipSource& out) {
     return {};
 }
 
-Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder) {
+Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder,
+                                      const std::filesystem::path& recordingsRoot) {
     ClipSources out;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return out;
@@ -184,6 +187,8 @@ Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder) {
         if (!data) return Error{file.string() + ": " + data.error()};
         ClipSource clip;
         if (auto e = parseClip(*data, clip); !e.empty()) return Error{file.string() + ": " + e};
+        if (auto* recording = std::get_if<Recording>(&clip.source))
+            recording->file = recordingsRoot / recording->file;
         out[file.stem().string()] = std::move(clip);
     }
     return out;

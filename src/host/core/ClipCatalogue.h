@@ -8,6 +8,7 @@
 
 #include "host/base/Data.h"
 #include "host/base/Result.h"
+#include "host/base/SystemData.h"
 
 // The sound clips of the assets, one file per clip in assets/clips/ (the file name is the clip's
 // name), each described by what it is:
@@ -16,14 +17,15 @@
 //                                    "notes": "E4 E4 F4 G4 | G4 F4 E4 D4 | ... | D4:1.5 C4:0.5
 //                                    C4:2"}}
 //   {"what": "A cow mooing", "recording": {"package": "tuxpaint-stamps-default",
-//       "file": "/usr/share/tuxpaint/stamps/animals/mammals/bovines/cow.ogg",
-//       "licence": "GPL-2", "seconds": 1.168}}
+//       "file": "animals/mammals/bovines/cow.ogg", "licence": "GPL-2", "seconds": 1.168}}
 //
 // A score is a melody rendered with a General MIDI soundfont (src/host/audio/): notes are
 // PITCH[:BEATS] (C4 is middle C, sharps "#", flats "b"; "r" is a rest; one beat when BEATS is
 // left out), "|" marks bar lines, and with "beatsPerBar" every bar but the first (a pickup) and
-// the last must hold that many beats. A recording is a sound file installed by a Debian package;
-// its length is kept here so that the headless backend knows it without decoding the file.
+// the last must hold that many beats. A recording is a sound file installed by a Debian package,
+// named relative to the recordings root (by default Debian's, host/base/SystemData.h), so that
+// the data holds no path of one layout; its length is kept here so that the headless backend
+// knows it without decoding the file.
 namespace mb {
 
 struct ScoreNote {
@@ -40,6 +42,7 @@ struct Score {
 
 struct Recording {
     std::string package;
+    // As the description names it, below the recordings root; once loaded, the root joined to it.
     std::filesystem::path file;
     std::string licence;
     double seconds = 0;
@@ -58,8 +61,10 @@ std::string parseNotes(const std::string& text, double beatsPerBar, std::vector<
 // Every clip by its name.
 using ClipSources = std::map<std::string, ClipSource>;
 
-// Reads every *.json file of the folder, or the error naming the file and what is wrong. A
-// missing folder holds no clips.
-Result<ClipSources> loadClipCatalogue(const std::filesystem::path& folder);
+// Reads every *.json file of the folder, or the error naming the file and what is wrong; each
+// recording's file is looked for below `recordingsRoot`. A missing folder holds no clips.
+Result<ClipSources> loadClipCatalogue(
+    const std::filesystem::path& folder,
+    const std::filesystem::path& recordingsRoot = systemdata::kRecordingsRoot);
 
 }  // namespace mb
