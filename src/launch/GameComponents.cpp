@@ -3,6 +3,7 @@
 #include "corner/CornerGate.h"
 #include "corner/CornerGear.h"
 #include "corner/CornerPanel.h"
+#include "corner/SleepTimer.h"
 #include "flow/FPSDisplay.h"
 #include "flow/Fader.h"
 #include "flow/Player.h"
@@ -48,6 +49,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ParentalControl>("ParentalControl");
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
+    r.add<SleepTimer>("SleepTimer");
     r.add<SplashScreen>("SplashScreen");
     r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");
