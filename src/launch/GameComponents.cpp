@@ -1,5 +1,9 @@
 #include "launch/GameComponents.h"
 
+#include "corner/CornerGate.h"
+#include "corner/CornerGear.h"
+#include "corner/CornerPanel.h"
+#include "corner/SleepTimer.h"
 #include "flow/FPSDisplay.h"
 #include "flow/Fader.h"
 #include "flow/Player.h"
@@ -31,6 +35,9 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<CanvasManager>("CanvasManager");
     r.add<CategoryManager>("CategoryManager");
     r.add<Destroyer>("Destroyer");
+    r.add<CornerGate>("CornerGate");
+    r.add<CornerGear>("CornerGear");
+    r.add<CornerPanel>("CornerPanel");
     r.add<DragableObject>("DragableObject");
     r.add<FPSDisplay>("FPSDisplay");
     r.add<Fader>("Fader");
@@ -42,6 +49,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ParentalControl>("ParentalControl");
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
+    r.add<SleepTimer>("SleepTimer");
     r.add<SplashScreen>("SplashScreen");
     r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");

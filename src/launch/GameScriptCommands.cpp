@@ -68,6 +68,39 @@ Status answer(ScriptRunner& runner, const Args& args) {
     return runner.press("answer", {button});
 }
 
+// The sum a grown-up reads from the corner's question "a + b = ?".
+std::optional<long long> readCornerSum(std::string_view question) {
+    constexpr std::string_view kPlus = " + ", kEnd = " = ?";
+    const std::size_t plus = question.find(kPlus);
+    if (plus == std::string_view::npos || !question.ends_with(kEnd)) return std::nullopt;
+    const auto a = script::readWholeNumber(question.substr(0, plus));
+    const std::size_t second = plus + kPlus.size();
+    const auto b =
+        script::readWholeNumber(question.substr(second, question.size() - kEnd.size() - second));
+    if (!a || !b) return std::nullopt;
+    return *a + *b;
+}
+
+// Types the corner gate's sum (or the next number up) on its number pad and presses OK.
+Status cornerAnswer(ScriptRunner& runner, const Args& args) {
+    if (args[0] != "correct" && args[0] != "wrong")
+        return Error{"usage: corner-answer correct|wrong"};
+    GameObject* question = runner.engine().find("CornerQuestion");
+    const UiText* text = question ? question->getComponent<UiText>() : nullptr;
+    if (!text)
+        return Error{
+            "corner-answer: the corner's gate is not shown (no shown text named "
+            "\"CornerQuestion\")"};
+    const std::optional<long long> sum = readCornerSum(text->text);
+    if (!sum)
+        return Error{"corner-answer: the question \"" + text->text +
+                     "\" does not read as a + b = ?"};
+    const std::string typed = std::to_string(args[0] == "correct" ? *sum : *sum + 1);
+    for (const char digit : typed)
+        if (Status s = runner.press("corner-answer", {std::string("Pad_") + digit}); !s) return s;
+    return runner.press("corner-answer", {"Pad_ok"});
+}
+
 }  // namespace
 
 const std::vector<RunnerCommand>& gameScriptCommands() {
@@ -76,6 +109,10 @@ const std::vector<RunnerCommand>& gameScriptCommands() {
          "read the parental gate's question (a+b=?) and click an answer button that shows the "
          "sum, or one that does not",
          answer},
+        {"corner-answer correct|wrong",
+         "read the grown-ups' corner gate's question (a + b = ?) and type the sum on its number "
+         "pad, or the next number up, then press OK",
+         cornerAnswer},
     };
     return commands;
 }

@@ -31,4 +31,18 @@ inline std::optional<int> categoryIndexOf(const std::string& lowerCaseScene) {
 // Level starts reported on this device.
 inline const std::string kLevelCount = "levelCount";
 
+// The master volume cap in percent of full scale. The mixer reads the same key with the same
+// default (host/audio/ChannelFeed.h), which game folders may not include.
+inline const std::string kVolumeCapPercent = "VolumeCapPercent";
+inline constexpr int kDefaultVolumeCapPercent = 40;
+
+// Minutes of Lullabies after which the music fades out and the screen dims; 0: never.
+inline const std::string kLullabySleepMinutes = "LullabySleepMinutes";
+inline constexpr int kDefaultLullabySleepMinutes = 0;
+
+// 1: analytics events are shared (the default); 0: a grown-up turned sharing off.
+inline const std::string kAnalyticsSharing = "AnalyticsSharing";
+inline constexpr int kAnalyticsSharingOn = 1;
+inline constexpr int kAnalyticsSharingOff = 0;
+
 }  // namespace mb::settings

@@ -434,6 +434,49 @@ TEST(DesktopRun, AScriptPlaysInAWindowAndWritesItsScreenshots) {
     EXPECT_NE(late.err.find("no screenshot at 60 s"), std::string::npos) << late.err;
 }
 
+// The grown-ups' corner in a window: the gear held for three seconds, the gate's sum typed on its
+// pad, and the panel drawn over the menu with its red close button in the top right corner.
+TEST(DesktopRun, TheGrownUpsCornerOpensInAWindowByTheHoldAndTheGate) {
+    TempFolder folder;
+    const auto dump = folder.path() / "corner.json";
+    const auto script = folder.write("s.txt",
+                                     "wait 3\nexpect-scene MainScene\nhold CornerGear 3\n"
+                                     "corner-answer correct\nwait 1.5\ndump " +
+                                         dump.string() + "\n");
+    const auto shot = (folder.path() / "corner.png").string();
+    const ProgramRun run = runMusicBoxWith(
+        folder, "--windowed --fast --seed 1 --data-dir '" + (folder.path() / "data").string() +
+                    "' --script '" + script.string() + "' --screenshot-at 7 '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto scene = mb::readJsonFile(dump);
+    ASSERT_TRUE(scene) << scene.error();
+    bool panelShown = false;
+    for (const mb::Data& o : scene->find("objects")->asArray())
+        if (o.find("path")->asString() == "CornerPanels/CornerPanel")
+            panelShown = o.find("shownInHierarchy")->asBool();
+    EXPECT_TRUE(panelShown);
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_TRUE(s) << IMG_GetError();
+    if (const char* keep = std::getenv("MUSICBOX_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "corner.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    SDL_Color close{}, card{};
+    const auto at = [&](int x, int y, SDL_Color& c) {
+        const Uint8* p =
+            static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+        Uint32 value = 0;
+        std::memcpy(&value, p, s->format->BytesPerPixel);
+        SDL_GetRGB(value, s->format, &c.r, &c.g, &c.b);
+    };
+    // The close button's face left of its label, and the card between the rows.
+    at(1078, 67, close);
+    at(640, 470, card);
+    SDL_FreeSurface(s);
+    EXPECT_GT(close.r, 180);
+    EXPECT_LT(close.g, 100);
+    EXPECT_LT(card.r + card.g + card.b, 200) << "the panel's dark card over the pastel menu";
+}
+
 TEST(DesktopRun, TheFrameLogHasALineForEveryFrameShown) {
     TempFolder folder;
     const auto script = folder.write("s.txt", "wait 1.5\nclick Piano_btn\nwait 2\n");
