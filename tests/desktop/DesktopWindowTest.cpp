@@ -434,6 +434,40 @@ TEST(DesktopRun, AScriptPlaysInAWindowAndWritesItsScreenshots) {
     EXPECT_NE(late.err.find("no screenshot at 60 s"), std::string::npos) << late.err;
 }
 
+// The app in a window is the app as a parent installs it: its ad network has no ads to give, so
+// neither a banner nor an interstitial ever shows, though the ad flow runs and its requests say
+// they are for a child. `--ads fill` brings them back for development.
+TEST(DesktopRun, InAWindowNoAdShowsUnlessAnAdModeIsGiven) {
+    struct Case {
+        std::string options;
+        bool shown;
+    };
+    for (const Case& c : {Case{"", false}, Case{"--ads fill", true}}) {
+        SCOPED_TRACE(c.options);
+        TempFolder folder;
+        const auto dump = folder.path() / "state.json";
+        const auto script = folder.write("s.txt",
+                                         "wait 3\nexpect-scene MainScene\n"
+                                         "call AdController AdController ShowInterstitial\n"
+                                         "frames 2\ndump " +
+                                             dump.string() + "\n");
+        const ProgramRun run = runMusicBoxWith(
+            folder, "--windowed --fast --seed 1 --data-dir '" + (folder.path() / "data").string() +
+                        "' --script '" + script.string() + "' " + c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto state = mb::readJsonFile(dump);
+        ASSERT_TRUE(state) << state.error();
+        const mb::Data& ads = *state->find("ads");
+        EXPECT_TRUE(ads.find("bannerCreated")->asBool()) << "the ad flow runs";
+        EXPECT_EQ(ads.find("bannerLoaded")->asBool(), c.shown);
+        EXPECT_EQ(ads.find("interstitialShowing")->asBool(), c.shown);
+        EXPECT_TRUE(ads.find("requestConfiguration")->find("childDirectedTreatment")->asBool());
+        const std::string sent = readText(folder.path() / "data/analytics.jsonl");
+        EXPECT_EQ(sent.find("\"ad_type\":\"banner\"") != std::string::npos, c.shown)
+            << "a banner watched is reported only where one showed";
+    }
+}
+
 TEST(DesktopRun, TheFrameLogHasALineForEveryFrameShown) {
     TempFolder folder;
     const auto script = folder.write("s.txt", "wait 1.5\nclick Piano_btn\nwait 2\n");
