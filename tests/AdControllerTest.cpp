@@ -96,6 +96,7 @@ public:
         timeline_.push_back(line);
     }
     void sendBufferedEvents() override {}
+    void dropQueued() override {}
 
 private:
     Lines& timeline_;

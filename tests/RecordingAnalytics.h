@@ -10,7 +10,8 @@
 inline const char* const kReporterServices =
     R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})";
 
-// A test double for the analytics SDK: keeps every reported event in order, and counts the sends.
+// A test double for the analytics SDK: keeps every reported event in order, and counts the sends
+// and the drops.
 struct RecordingAnalytics : mb::AnalyticsClient {
     struct Event {
         std::string name;
@@ -18,11 +19,13 @@ struct RecordingAnalytics : mb::AnalyticsClient {
     };
     std::vector<Event> sent;
     int sends = 0;
+    int drops = 0;
 
     void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
         sent.push_back({name, params});
     }
     void sendBufferedEvents() override { ++sends; }
+    void dropQueued() override { ++drops; }
 
     // The names of the reported events, in order.
     std::vector<std::string> names() const {
