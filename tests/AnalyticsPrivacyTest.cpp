@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "AnalyticsFiles.h"
+#include "LaunchFixture.h"
 #include "RunProgram.h"
 #include "host/base/JsonData.h"
+#include "launch/GameScriptCommands.h"
+#include "script/ScriptRunner.h"
+#include "sdk/analytics/SqliteAnalyticsClient.h"
+#include "vocabulary/StoredSettings.h"
 
 namespace {
 
@@ -96,6 +105,102 @@ TEST(AnalyticsPrivacy, NoEventOfTheWholeCatalogueCarriesTheAdvertisingIdOrAnyIdL
         EXPECT_EQ(bytes.find(hex), std::string::npos) << file;
     }
     EXPECT_EQ(run.err.find(id), std::string::npos) << run.err;
+}
+
+// A grown-up's say, through the stored setting the corner's control sets: a script plays the
+// real scenes with the app's own analytics client while deliveries fail, so that events queue;
+// turning sharing off drops them, the levels played while it is off are neither queued nor sent
+// (yet counted and logged), and once it is on again the next events go out as the catalogue
+// defines them.
+class AnalyticsSharingRun : public LaunchTest {
+protected:
+    struct Moment {
+        long long queued = 0;
+        std::vector<std::string> delivered;
+        int levelCount = 0;
+    };
+
+    void TearDown() override { engine.reset(); }  // before the client it points at
+
+    int play(const std::string& script) {
+        client.emplace(data.path(), clientLog);
+        devices.analytics = &*client;
+        makeEngine();
+        if (!engine->start()) return -1;
+        std::istringstream in(script);
+        mb::ScriptRunner runner(*engine, errors);
+        for (const mb::RunnerCommand& c : mb::gameScriptCommands()) runner.addCommand(c);
+        runner.addCommand({"sharing N", "set the stored analytics sharing setting",
+                           [this](mb::ScriptRunner& r, const std::vector<std::string>& args) {
+                               r.engine().settings().setInt(mb::settings::kAnalyticsSharing,
+                                                            std::stoi(args.at(0)));
+                               return mb::Status{};
+                           }});
+        // Deliveries fail while a folder stands where the JSON-lines file goes.
+        runner.addCommand({"deliveries on|off", "let the transport write, or not",
+                           [this](mb::ScriptRunner&, const std::vector<std::string>& args) {
+                               const auto file = data.path() / "analytics.jsonl";
+                               if (args.at(0) == "off")
+                                   std::filesystem::create_directories(file);
+                               else
+                                   std::filesystem::remove(file);
+                               return mb::Status{};
+                           }});
+        runner.addCommand({"note NAME", "keep what the data folder holds now",
+                           [this](mb::ScriptRunner& r, const std::vector<std::string>& args) {
+                               Moment& m = moments[args.at(0)];
+                               m.queued = queuedRows(data.path());
+                               if (!std::filesystem::is_directory(data.path() / "analytics.jsonl"))
+                                   m.delivered = linesOf(deliveredLines(data.path()));
+                               m.levelCount =
+                                   r.engine().settings().getInt(mb::settings::kLevelCount, 0);
+                               return mb::Status{};
+                           }});
+        return runner.run(in, "sharing");
+    }
+
+    mb::Log clientLog;
+    std::optional<mb::SqliteAnalyticsClient> client;
+    std::ostringstream errors;
+    std::map<std::string, Moment> moments;
+};
+
+TEST_F(AnalyticsSharingRun, OffDropsWhatIsQueuedAndSendsNothingUntilItIsOnAgain) {
+    const std::string piano =
+        "click Piano_btn\nwait 1.5\nexpect-scene Piano\nclick Return_btn\nwait 1.5\n"
+        "expect-scene MainScene\n";
+    ASSERT_EQ(play("deliveries off\nwait 3\nexpect-scene MainScene\n" + piano +
+                   "note queued\n"
+                   "sharing 0\nframes 1\nnote dropped\n"
+                   "deliveries on\n" +
+                   piano + "note off\n" + "sharing 1\nframes 1\n" + piano + "note on\n"),
+              0)
+        << errors.str();
+
+    EXPECT_EQ(moments["queued"].queued, 2) << "the level's start and end wait, unsent";
+    EXPECT_TRUE(moments["queued"].delivered.empty());
+    EXPECT_EQ(moments["dropped"].queued, 0) << "turned off: dropped";
+    EXPECT_EQ(moments["off"].queued, 0) << "played while off: not queued";
+    EXPECT_TRUE(moments["off"].delivered.empty()) << "nor sent";
+    EXPECT_EQ(moments["off"].levelCount, 2) << "but counted";
+    EXPECT_EQ(moments["on"].queued, 0);
+    EXPECT_EQ(moments["on"].levelCount, 3);
+    EXPECT_EQ(moments["on"].delivered,
+              (std::vector<std::string>{
+                  R"({"event":"level_start","params":{"level_name":"piano","level_count":3,)"
+                  R"("level_type":"normal"}})",
+                  R"({"event":"level_finish","params":{"level_name":"piano","level_count":3,)"
+                  R"("level_type":"normal","time":"1","result":"home"}})"}));
+
+    const std::vector<std::string>& log = engine->log().lines();
+    const auto count = [&](const std::string& line) {
+        return std::count(log.begin(), log.end(), line);
+    };
+    EXPECT_EQ(count("[*****] Level started (Tallybox event) - Scene: Piano"), 3);
+    EXPECT_EQ(count("Analytics sharing off: the queued events are dropped, and no event is "
+                    "reported until it is on"),
+              1);
+    EXPECT_EQ(count("Analytics sharing on: events are reported again"), 1);
 }
 
 }  // namespace

@@ -331,4 +331,20 @@ TEST(SqliteAnalyticsClientRunner, EventsLeftByAKilledRunAreSentAtStart) {
     EXPECT_EQ(queuedRows(data), 0);
 }
 
+// With sharing turned off, what a killed run left queued is dropped at start, never sent.
+TEST(SqliteAnalyticsClientRunner, WithSharingOffEventsLeftByAKilledRunAreDroppedAtStart) {
+    TempFolder folder;
+    const auto data = folder.path() / "data";
+    mb::Log log;
+    {
+        mb::SqliteAnalyticsClient killed(data, log);
+        killed.reportEvent("a", {{"n", std::int32_t{1}}});
+    }
+    writeText(data / "settings.json", R"({"AnalyticsSharing": 0})");
+    const ProgramRun run = runMusicBox(folder, "quit\n", "--ads never-ready");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(deliveredLines(data), "");
+    EXPECT_EQ(queuedRows(data), 0);
+}
+
 }  // namespace

@@ -31,4 +31,7 @@ inline std::optional<int> categoryIndexOf(const std::string& lowerCaseScene) {
 // Level starts reported on this device.
 inline const std::string kLevelCount = "levelCount";
 
+// Analytics sharing, which a grown-up decides: 1 on (the default), 0 off.
+inline const std::string kAnalyticsSharing = "AnalyticsSharing";
+
 }  // namespace mb::settings
