@@ -131,7 +131,7 @@ protected:
         mb::ScriptRunner runner(*engine, errors);
         for (const mb::RunnerCommand& c : mb::gameScriptCommands()) runner.addCommand(c);
         runner.addCommand({"sharing N", "set the stored analytics sharing setting",
-                           [this](mb::ScriptRunner& r, const std::vector<std::string>& args) {
+                           [](mb::ScriptRunner& r, const std::vector<std::string>& args) {
                                r.engine().settings().setInt(mb::settings::kAnalyticsSharing,
                                                             std::stoi(args.at(0)));
                                return mb::Status{};
