@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -36,7 +37,16 @@ public:
         sdkKey = key;
         note("setSdkKey");
     }
-    void initialize() override { note("initialize"); }
+    void setRequestConfiguration(const mb::AdRequestConfiguration& c) override {
+        configuration = c;
+    }
+    const std::optional<mb::AdRequestConfiguration>& requestConfiguration() const override {
+        return configuration;
+    }
+    void initialize() override {
+        configurationAtInitialize = configuration;
+        note("initialize");
+    }
     void createBanner(const std::string& unit, mb::BannerPosition) override {
         note("createBanner " + unit + " bottom centre");
     }
@@ -61,6 +71,8 @@ public:
 
     std::string sdkKey;
     std::string readyUnit;  // the unit that has an interstitial ready, if any
+    std::optional<mb::AdRequestConfiguration> configuration;
+    std::optional<mb::AdRequestConfiguration> configurationAtInitialize;
 
 private:
     void note(const std::string& line) { timeline_.push_back(line); }
@@ -84,6 +96,7 @@ public:
         timeline_.push_back(line);
     }
     void sendBufferedEvents() override {}
+    void dropQueued() override {}
 
 private:
     Lines& timeline_;
@@ -375,6 +388,39 @@ TEST_F(AdControllerTest, AdvertisingIdAnswerIsLogged) {
         ids.answer(c.id, c.tracking, c.error);
         EXPECT_EQ(lastLogLine(), c.line);
     }
+}
+
+// The service hears that its requests are for a child before it starts, so that even its first
+// request carries the flags.
+TEST_F(AdControllerTest, TheChildDirectedConfigurationIsSetBeforeTheServiceStarts) {
+    open(60);
+    ASSERT_TRUE(ads.configurationAtInitialize);
+    EXPECT_EQ(*ads.configurationAtInitialize, mb::AdRequestConfiguration{});
+    EXPECT_TRUE(ads.configurationAtInitialize->childDirectedTreatment);
+    EXPECT_TRUE(ads.configurationAtInitialize->underAgeOfConsent);
+    EXPECT_TRUE(ads.configurationAtInitialize->nonPersonalizedAdsOnly);
+    EXPECT_EQ(ads.configurationAtInitialize->maxAdContentRating, "G");
+}
+
+TEST_F(AdControllerTest, EveryRequestOfTheFlowOnTheSimulatedNetworkIsMarkedForAChild) {
+    network = std::make_unique<mb::SimulatedAdNetwork>(mb::AdNetworkConfig{}, 1);
+    open(60);
+    seconds(61);
+    controller().ShowInterstitial();
+    frames(1);
+    network->closeInterstitial();
+    seconds(30);  // the next interstitial and a banner reload
+    using Kind = mb::AdRequestRecord::Kind;
+    std::vector<Kind> kinds;
+    for (const mb::AdRequestRecord& r : network->requests()) {
+        kinds.push_back(r.kind);
+        EXPECT_TRUE(r.configuration && r.configuration->isForChildren());
+    }
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::CreateBanner, Kind::LoadBanner, Kind::LoadInterstitial,
+                                 Kind::LoadBanner, Kind::ShowInterstitial, Kind::LoadInterstitial,
+                                 Kind::LoadBanner}));
+    EXPECT_EQ(network->refusedCount(), 0u);
 }
 
 TEST_F(AdControllerTest, RunsTheWholeFlowOnTheSimulatedNetwork) {

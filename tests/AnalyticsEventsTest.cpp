@@ -174,3 +174,81 @@ TEST_F(Analytics, ALevelStartedRightAfterAnEndCountsEachSecondOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sharing off: levels are counted, timed and logged as ever, but no event of the catalogue
+// reaches the client, and what it held is dropped the frame the setting turned off (or at a
+// report that comes first). On again, the next events go out as the catalogue defines them.
+TEST_F(Analytics, WhileSharingIsOffLevelsAreCountedButNoEventLeavesAndTurningItOffDrops) {
+    enter("Piano");
+    engine->settings().setInt("AnalyticsSharing", 0);
+    EXPECT_EQ(client.drops, 0) << "not before the reporter's next frame";
+    frames(1);
+    EXPECT_EQ(client.drops, 1);
+    frames(5);
+    EXPECT_EQ(client.drops, 1) << "once per change";
+
+    reporter->StartLevel();
+    seconds(2.5);
+    reporter->EndLevel("home");
+    reporter->OnVideoAds("interstitial", "continue_play", "start", true, "video_ads_started");
+    reporter->RateUsEvent(5, "level_finished");
+    EXPECT_TRUE(client.sent.empty());
+    EXPECT_EQ(client.sends, 0);
+    EXPECT_EQ(engine->settings().getInt("levelCount", 0), 1);
+    EXPECT_EQ(engine->log().lines(),
+              (std::vector<std::string>{
+                  "Analytics sharing off: the queued events are dropped, and no event is reported "
+                  "until it is on",
+                  "[*****] Level started (Tallybox event) - Scene: Piano",
+                  "[*****] Level finished (Tallybox event) - Seconds: 2 Scene: Piano"}));
+
+    engine->settings().setInt("AnalyticsSharing", 1);
+    frames(1);
+    EXPECT_EQ(engine->log().lines().back(), "Analytics sharing on: events are reported again");
+    reporter->StartLevel();
+    seconds(1.2);
+    reporter->EndLevel("home");
+    ASSERT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(client.sent[0].params, (P{{"level_name", std::string("piano")},
+                                        {"level_count", 2},
+                                        {"level_type", std::string("normal")}}));
+    EXPECT_EQ(client.sent[1].params, (P{{"level_name", std::string("piano")},
+                                        {"level_count", 2},
+                                        {"level_type", std::string("normal")},
+                                        {"time", std::string("1")},
+                                        {"result", std::string("home")}}));
+    EXPECT_EQ(client.sends, 2);
+    EXPECT_EQ(client.drops, 1);
+
+    // Turned off and reported from in the same frame, before the reporter's own turn: the report
+    // finds it off, drops what is held and sends nothing.
+    engine->settings().setInt("AnalyticsSharing", 0);
+    reporter->RateUsEvent(0, "level_finished");
+    EXPECT_EQ(client.sent.size(), 2u);
+    EXPECT_EQ(client.drops, 2);
+    frames(1);
+    EXPECT_EQ(client.drops, 2);
+}
+
+// A reporter that starts with sharing off drops what an earlier run left unsent.
+class AnalyticsAtStart : public EngineTest {
+protected:
+    RecordingAnalytics client;
+};
+
+TEST_F(AnalyticsAtStart, AReporterStartingWithSharingOffDropsWhatIsQueued) {
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        client = RecordingAnalytics{};
+        devices.analytics = &client;
+        makeEngine();
+        engine->settings().setInt("AnalyticsSharing", stored);
+        loadScene(kReporterServices, "SplashScreen");
+        EXPECT_EQ(client.drops, stored == 0 ? 1 : 0);
+        EXPECT_TRUE(engine->log().lines().empty());
+    }
+}
+
+}  // namespace

@@ -132,6 +132,64 @@ TEST(ArtCatalogue, ABrokenEntryNamesTheFileTheSpriteAndTheField) {
     }
 }
 
+// Placeholders that could pass for the app's own pictures are marked: both ads say "Ad" in a
+// label drawn over them.
+TEST(ArtCatalogue, TheAdPlaceholdersCarryAnAdLabel) {
+    std::string error;
+    const auto art = mb::ArtCatalogue::load(
+        std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets/art/sprites.json", error);
+    ASSERT_TRUE(art) << error;
+    for (const char* ad : {"ad_banner", "ad_interstitial"}) {
+        SCOPED_TRACE(ad);
+        const mb::Picture* p = art->find(ad);
+        ASSERT_TRUE(p && p->label);
+        EXPECT_EQ(p->label->text, "Ad");
+        EXPECT_GT(p->label->box.width, 0.05f);
+        EXPECT_GT(p->label->box.x + p->label->box.width, 0.0f);
+        EXPECT_LE(p->label->box.x + p->label->box.width, 1.0f);
+    }
+}
+
+TEST(ArtCatalogue, ALabelReadsItsTextBoxAndColourAndABrokenOneIsNamed) {
+    std::string error;
+    auto data = mb::parseJson(R"({"sprites": {
+        "ad": {"layers": [{"fill": "#000000"}],
+               "label": {"text": "Ad", "box": [0.1, 0.2, 0.3, 0.4], "color": "#FFEE00"}},
+        "plain": {"emoji": "1F43B", "label": {"text": "Hi"}}}})");
+    ASSERT_TRUE(data) << data.error();
+    const auto art = mb::ArtCatalogue::fromData(*data, "sprites.json", error);
+    ASSERT_TRUE(art) << error;
+    const mb::PictureLabel& ad = *art->find("ad")->label;
+    EXPECT_EQ(ad.text, "Ad");
+    EXPECT_EQ(ad.box.y, 0.2f);
+    EXPECT_EQ(ad.color, (mb::Rgba8{0xFF, 0xEE, 0, 255}));
+    const mb::PictureLabel& plain = *art->find("plain")->label;
+    EXPECT_EQ(plain.box.width, 1.0f) << "the whole picture";
+    EXPECT_EQ(plain.color, (mb::Rgba8{255, 255, 255, 255})) << "white";
+
+    struct Case {
+        const char* label;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"("Ad")", "label: expected {\"text\": ..., \"box\": [...]}"},
+        {R"({"box": [0, 0, 1, 1]})", "label: expected \"text\""},
+        {R"({"text": ""})", "label.text: expected a text that is not empty"},
+        {R"({"text": "Ad", "box": [0, 0]})",
+         "label.box: expected [x, y, width, height] in fractions of the picture"},
+        {R"({"text": "Ad", "color": "white"})",
+         "label.color: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"({"text": "Ad", "size": 3})", "label: unknown key \"size\""},
+    };
+    for (const Case& c : cases) {
+        data = mb::parseJson(std::string(R"({"sprites": {"ad": {"emoji": "1F43B", "label": )") +
+                             c.label + "}}}");
+        ASSERT_TRUE(data) << c.label;
+        EXPECT_FALSE(mb::ArtCatalogue::fromData(*data, "sprites.json", error)) << c.label;
+        EXPECT_EQ(error, std::string("sprites.json: sprites: ad: ") + c.message);
+    }
+}
+
 TEST(ArtCatalogue, CodePointsAndColoursReadStrictly) {
     EXPECT_EQ(mb::utf8FromCodePoints("41"), "A");
     EXPECT_EQ(mb::utf8FromCodePoints("2B50"), "\xE2\xAD\x90");

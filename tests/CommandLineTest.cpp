@@ -94,6 +94,27 @@ TEST(CommandLine, DefaultsAndRepeatedOptions) {
               std::filesystem::path(MUSICBOX_SOURCE_DIR) / "config" / "musicbox.json");
 }
 
+// The window is the app as installed: no ads to give unless --ads asks for them.
+TEST(CommandLine, TheWindowRunsOnANetworkWithoutAdsUnlessAModeIsGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string ads;
+    };
+    const Case cases[] = {
+        {{"--headless"}, "fill"},
+        {{}, "nofill"},
+        {{"--windowed", "--fast"}, "nofill"},
+        {{"--ads", "fill"}, "fill"},
+        {{"--windowed", "--ads", "flaky"}, "flaky"},
+        {{"--headless", "--ads", "nofill"}, "nofill"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        ASSERT_FALSE(p.stop) << p.err;
+        EXPECT_EQ(p.options.ads, c.ads) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(CommandLine, BadOptionsStopWithOneMessageAndExitCodeTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -42,7 +42,7 @@ TEST(LocalAdvertisingId, MakesOneIdPerFolderAndKeepsIt) {
     mb::LocalAdvertisingId first(a.path(), log);
     const Answer made = requestAndPump(first);
     EXPECT_TRUE(isVersion4(made.id)) << made.id;
-    EXPECT_TRUE(made.trackingEnabled);
+    EXPECT_FALSE(made.trackingEnabled) << "limit ad tracking, always";
     EXPECT_EQ(made.error, "");
     EXPECT_EQ(readText(a.path() / "advertising_id"), made.id + "\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.path()), {}), 1)

@@ -32,6 +32,7 @@ struct RateUsRecorder : mb::AnalyticsClient {
             {std::get<std::string>(params[0].second), std::get<std::int32_t>(params[1].second)});
     }
     void sendBufferedEvents() override {}
+    void dropQueued() override {}
 };
 
 int number(const std::string& text) {

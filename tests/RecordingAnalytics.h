@@ -12,7 +12,8 @@
 inline const char* const kReporterServices =
     R"({"objects":[{"name":"Services","components":[{"type":"AnalyticsEvents"}]}]})";
 
-// A test double for the analytics SDK: keeps every reported event in order, and counts the sends.
+// A test double for the analytics SDK: keeps every reported event in order, and counts the sends
+// and the drops.
 struct RecordingAnalytics : mb::AnalyticsClient {
     struct Event {
         std::string name;
@@ -23,12 +24,14 @@ struct RecordingAnalytics : mb::AnalyticsClient {
     // When set, what this settings file holds on disk as each event arrives.
     std::filesystem::path settingsFile;
     std::vector<std::string> storedAtReport;
+    int drops = 0;
 
     void reportEvent(const std::string& name, const mb::AnalyticsParams& params) override {
         sent.push_back({name, params});
         if (!settingsFile.empty()) storedAtReport.push_back(readText(settingsFile));
     }
     void sendBufferedEvents() override { ++sends; }
+    void dropQueued() override { ++drops; }
 
     // The names of the reported events, in order.
     std::vector<std::string> names() const {

@@ -128,7 +128,14 @@ TEST_F(SceneDrawingTest, AnUnknownSpriteShowsAPlaceholderAndIsReportedOnce) {
 TEST_F(SceneDrawingTest, TheBannerAtTheBottomCentreAndTheInterstitialOverEverything) {
     struct FakeAds : mb::AdService {
         mb::AdScreenState state;
+        std::optional<mb::AdRequestConfiguration> configuration;
         void setSdkKey(const std::string&) override {}
+        void setRequestConfiguration(const mb::AdRequestConfiguration& c) override {
+            configuration = c;
+        }
+        const std::optional<mb::AdRequestConfiguration>& requestConfiguration() const override {
+            return configuration;
+        }
         void initialize() override {}
         void createBanner(const std::string&, mb::BannerPosition) override {}
         void setBannerExtraParameter(const std::string&, const std::string&,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,12 @@ using Events = std::vector<std::string>;
 // Runs one network and writes every callback it fires as a line of text.
 class SimulatedAdNetworkTest : public testing::Test {
 protected:
-    void start(AdNetworkConfig config, std::uint64_t seed = 1) {
+    // A network told, as the game tells it, that every request is for a child; `audience`
+    // names another configuration, or none at all.
+    void start(AdNetworkConfig config, std::uint64_t seed = 1,
+               std::optional<mb::AdRequestConfiguration> audience = mb::AdRequestConfiguration{}) {
         ads = std::make_unique<SimulatedAdNetwork>(config, seed, &log);
+        if (audience) ads->setRequestConfiguration(*audience);
         ads->onInitialized.add([this](const std::string&) { record("initialized"); });
         ads->onBannerLoaded.add([this](const std::string& u) { record("banner loaded " + u); });
         ads->onBannerLoadFailed.add([this](const std::string& u, std::int32_t code) {
@@ -149,6 +154,7 @@ std::vector<bool> loadMany(std::uint64_t seed, int count, double chance) {
     config.loadLatencySeconds = 0;
     config.interstitialFill = AdOutcome::chance(chance, 204);
     SimulatedAdNetwork ads(config, seed);
+    ads.setRequestConfiguration(mb::AdRequestConfiguration{});
     std::vector<bool> results;
     ads.onInterstitialLoaded.add([&](const std::string&) { results.push_back(true); });
     ads.onInterstitialLoadFailed.add(
@@ -322,6 +328,88 @@ TEST_F(SimulatedAdNetworkTest, MisuseIsIgnoredWithOneLineThatNeverShowsTheKey) {
         EXPECT_EQ(line.find("the-secret-sdk-key"), std::string::npos) << line;
     }
     EXPECT_EQ(ads->sdkKey(), "the-secret-sdk-key");
+}
+
+TEST_F(SimulatedAdNetworkTest, EveryRequestIsRecordedWithTheConfigurationItWasMadeUnder) {
+    AdNetworkConfig config;
+    config.bannerRefreshSeconds = 30;
+    start(config);
+    ads->createBanner("B", BannerPosition::BottomCenter);  // its load starts when ready
+    ads->initialize();
+    ads->pump(0.5);
+    ads->loadInterstitial("I");
+    ads->pump(1.0);
+    ads->showInterstitial("I");
+    ads->pump(31.0);  // the banner's reload
+    using Kind = mb::AdRequestRecord::Kind;
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (const mb::AdRequestRecord& r : ads->requests()) {
+        seen.emplace_back(r.kind, r.adUnit);
+        EXPECT_EQ(r.configuration, mb::AdRequestConfiguration{});
+        EXPECT_TRUE(r.configuration->isForChildren());
+        EXPECT_FALSE(r.refused);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<Kind, std::string>>{{Kind::CreateBanner, "B"},
+                                                               {Kind::LoadBanner, "B"},
+                                                               {Kind::LoadInterstitial, "I"},
+                                                               {Kind::ShowInterstitial, "I"},
+                                                               {Kind::LoadBanner, "B"}}));
+    EXPECT_EQ(ads->requestCount(), 5u);
+    EXPECT_EQ(ads->refusedCount(), 0u);
+    EXPECT_TRUE(ads->screen().bannerLoaded);
+    EXPECT_TRUE(ads->screen().interstitialShowing);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A game that leaves out the configuration, or any one flag of it, gets no ad at all: every
+// request is answered as a no-fill, each with one line naming the request and what is missing.
+TEST_F(SimulatedAdNetworkTest, ARequestNotMarkedForAChildIsRefusedAsNoFillWithOneLine) {
+    const auto with = [](auto change) {
+        mb::AdRequestConfiguration c;
+        change(c);
+        return std::optional<mb::AdRequestConfiguration>(c);
+    };
+    struct Case {
+        std::optional<mb::AdRequestConfiguration> audience;
+        std::string why;
+    };
+    const Case cases[] = {
+        {std::nullopt, "no request configuration was set before it"},
+        {with([](auto& c) { c.childDirectedTreatment = false; }), "childDirectedTreatment is off"},
+        {with([](auto& c) { c.underAgeOfConsent = false; }), "underAgeOfConsent is off"},
+        {with([](auto& c) { c.nonPersonalizedAdsOnly = false; }), "nonPersonalizedAdsOnly is off"},
+        {with([](auto& c) { c.maxAdContentRating = "PG"; }),
+         "maxAdContentRating is \"PG\", not \"G\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        log.clear();
+        start(noRefresh(), 1, c.audience);
+        ads->initialize();
+        EXPECT_EQ(pumpAt(0.5), Events{"initialized"});
+        ads->createBanner("B", BannerPosition::BottomCenter);
+        ads->loadInterstitial("I");
+        ads->showInterstitial("I");
+        EXPECT_EQ(pumpAt(0.5), Events{"display failed I 204"});
+        EXPECT_EQ(pumpAt(1.0), (Events{"banner failed B 204", "load failed I 204"}));
+        EXPECT_FALSE(ads->screen().bannerLoaded);
+        EXPECT_FALSE(ads->isInterstitialReady("I"));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{
+                      "ads refused createBanner(B): " + c.why + "; answered as no fill",
+                      "ads refused banner load(B): " + c.why + "; answered as no fill",
+                      "ads refused loadInterstitial(I): " + c.why + "; answered as no fill",
+                      "ads refused showInterstitial(I): " + c.why + "; answered as no fill"}));
+        EXPECT_EQ(ads->refusedCount(), 4u);
+        for (const mb::AdRequestRecord& r : ads->requests()) {
+            EXPECT_TRUE(r.refused);
+            EXPECT_EQ(r.configuration, c.audience);
+        }
+        // Showing and hiding the refused slot are still valid calls.
+        ads->showBanner("B");
+        EXPECT_TRUE(ads->screen().bannerVisible);
+        EXPECT_EQ(log.lines().size(), 4u);
+    }
 }
 
 TEST(AdNetworkConfig, FromModeKnowsTheRunnerPresets) {

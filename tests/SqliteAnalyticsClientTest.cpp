@@ -273,6 +273,46 @@ TEST_F(SqliteAnalyticsClientTest, UnreadableRowsAreDroppedWithOneLineEachAndTheR
                 ": row 5: parameter \"k\" is not text, a 32-bit integer or a boolean"}));
 }
 
+// Events that could not be sent are dropped whole, from the database (its file and its log keep
+// nothing readable of them) or, without storage, from memory; events reported later go out.
+TEST_F(SqliteAnalyticsClientTest, DropQueuedDeletesEveryUnsentEventAndLaterOnesStillGoOut) {
+    struct Case {
+        const char* where;
+        bool storage;
+    };
+    for (const Case& c : {Case{"in the database", true}, Case{"in memory", false}}) {
+        SCOPED_TRACE(c.where);
+        TempFolder here;
+        received = {};
+        const auto db = here.path() / mb::SqliteEventQueue::kFileName;
+        if (!c.storage) std::filesystem::create_symlink(db, db);  // cannot be opened
+        auto client = recordingClient(here.path());
+        received.failing = true;
+        client->reportEvent("private_event", {{"secret", std::string("kept-on-the-device")}});
+        client->reportEvent("another_private_event", {});
+        client->sendBufferedEvents();
+        if (c.storage) {
+            ASSERT_EQ(queuedRows(here.path()), 2);
+        }
+
+        client->dropQueued();
+        received.failing = false;
+        client->sendBufferedEvents();
+        EXPECT_TRUE(received.events.empty()) << "nothing dropped is sent";
+        if (c.storage) {
+            EXPECT_EQ(queuedRows(here.path()), 0);
+            for (const char* file : {"analytics.sqlite3", "analytics.sqlite3-wal"}) {
+                const std::string bytes = readText(here.path() / file);
+                EXPECT_EQ(bytes.find("kept-on-the-device"), std::string::npos) << file;
+                EXPECT_EQ(bytes.find("private_event"), std::string::npos) << file;
+            }
+        }
+        report(*client, event("later"));
+        client->sendBufferedEvents();
+        EXPECT_EQ(received.events, std::vector{event("later")});
+    }
+}
+
 // Events a killed run left queued go out as the app starts, not only when a new event comes.
 TEST(SqliteAnalyticsClientRunner, EventsLeftByAKilledRunAreSentAtStart) {
     TempFolder folder;
@@ -288,6 +328,22 @@ TEST(SqliteAnalyticsClientRunner, EventsLeftByAKilledRunAreSentAtStart) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(deliveredLines(data),
               mb::JsonLinesTransport::line(event("a")) + mb::JsonLinesTransport::line({"b", {}}));
+    EXPECT_EQ(queuedRows(data), 0);
+}
+
+// With sharing turned off, what a killed run left queued is dropped at start, never sent.
+TEST(SqliteAnalyticsClientRunner, WithSharingOffEventsLeftByAKilledRunAreDroppedAtStart) {
+    TempFolder folder;
+    const auto data = folder.path() / "data";
+    mb::Log log;
+    {
+        mb::SqliteAnalyticsClient killed(data, log);
+        killed.reportEvent("a", {{"n", std::int32_t{1}}});
+    }
+    writeText(data / "settings.json", R"({"AnalyticsSharing": 0})");
+    const ProgramRun run = runMusicBox(folder, "quit\n", "--ads never-ready");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(deliveredLines(data), "");
     EXPECT_EQ(queuedRows(data), 0);
 }
 

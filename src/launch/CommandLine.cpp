@@ -168,7 +168,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("NAME");
     app.add_option("--ads", o.ads,
                    "the simulated ad network: " + std::string(AdNetworkConfig::modeNames) +
-                       " (default fill)")
+                       " (default: fill headless; in a window nofill, as the app is installed, "
+                       "so that no ad shows)")
         ->type_name("MODE")
         ->check(CLI::Validator(
             [](std::string& mode) -> std::string {
@@ -217,6 +218,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     // A window's run differs from launch to launch; a headless run repeats.
     if (!o.headless && app.count("--seed") == 0)
         o.seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    // The app in a window is the app a child plays: its network has no ads to give. Headless,
+    // the ads fill, for the tests and development that follow the ad flow.
+    if (app.count("--ads") == 0) o.ads = o.headless ? "fill" : "nofill";
     if (o.headless && (o.windowed || o.fast || !o.screenshots.empty()))
         return fail("--windowed, --fast and --screenshot-at are for the window, not --headless");
 

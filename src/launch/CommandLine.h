@@ -25,6 +25,9 @@ struct CommandLine {
     std::optional<DateTime> now;
     double fps = 60;
     std::string scene;  // "": the first of the scene list
+    // The simulated ad network's mode. Without --ads: "fill" headless, where tests and
+    // development look at the ad flow; "nofill" in a window, the app as a parent installs it, so
+    // that no ad ever covers a child's play.
     std::string ads = "fill";
     double adAutoClose = 0;
     bool offline = false;

@@ -21,6 +21,7 @@
 #include "launch/GameScriptCommands.h"
 #include "platform/Backend.h"
 #include "reporting/AdController.h"
+#include "reporting/AnalyticsEvents.h"
 #include "sdk/ads/AdNetworkConfig.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
 #include "sdk/analytics/SqliteAnalyticsClient.h"
@@ -146,8 +147,11 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     if (!knownScene(engine, options.scene, errors)) return 2;
     if (options.showFps && !addFrameRateReadout(engine, options.assetsDir, errors)) return 1;
     // What an earlier run left queued (it was killed before its send) goes out now, rather than
-    // waiting for this run's first event.
-    analytics.sendBufferedEvents();
+    // waiting for this run's first event; with sharing off it is dropped instead.
+    if (AnalyticsEvents::sharingOn(engine.settings()))
+        analytics.sendBufferedEvents();
+    else
+        analytics.dropQueued();
 
     RunRequest request{.engine = engine,
                        .scene = options.scene,

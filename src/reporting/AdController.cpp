@@ -48,6 +48,9 @@ void AdController::awake() {
     registerAlways(instance, this);
     if (AdService* ads = engine().ads()) {
         ads->setSdkKey(sdkKey);
+        // Before the service starts, so that its very first request already says it is for a
+        // child (child-directed, under the age of consent, non-personalised, rated G).
+        ads->setRequestConfiguration(AdRequestConfiguration{});
         ads->initialize();
     }
     engine().dontDestroyOnLoad(gameObject());

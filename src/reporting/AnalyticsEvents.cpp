@@ -17,6 +17,32 @@ void AnalyticsEvents::awake() {
     registerAlways(instance, this);
     roles::levelReporter = instance;
     engine().dontDestroyOnLoad(gameObject());
+    // Off from the start: whatever an earlier run left queued is dropped too.
+    sharing = sharingOn(engine().settings());
+    if (AnalyticsClient* client = engine().analytics(); client && !sharing) client->dropQueued();
+}
+
+void AnalyticsEvents::update() {
+    followSharing();
+}
+
+bool AnalyticsEvents::sharingOn(const Settings& stored) {
+    return stored.getInt(settings::kAnalyticsSharing, 1) != 0;
+}
+
+bool AnalyticsEvents::followSharing() {
+    const bool now = sharingOn(engine().settings());
+    if (now == sharing) return now;
+    sharing = now;
+    if (!now) {
+        if (AnalyticsClient* client = engine().analytics()) client->dropQueued();
+        engine().log().write(
+            "Analytics sharing off: the queued events are dropped, and no event "
+            "is reported until it is on");
+    } else {
+        engine().log().write("Analytics sharing on: events are reported again");
+    }
+    return now;
 }
 
 bool AnalyticsEvents::inMenu() const {
@@ -26,7 +52,7 @@ bool AnalyticsEvents::inMenu() const {
 
 void AnalyticsEvents::report(const std::string& name, const AnalyticsParams& params) {
     AnalyticsClient* client = engine().analytics();
-    if (!client) return;
+    if (!client || !followSharing()) return;
     client->reportEvent(name, params);
     client->sendBufferedEvents();
 }
@@ -96,6 +122,7 @@ void AnalyticsEvents::RateUsEvent(int starCount, std::string showReason) {
 }
 
 void AnalyticsEvents::dumpState(Data& state) const {
+    state.set("sharing", sharing);
     state.set("levelStarted", levelStarted);
     state.set("ended", ended);
     state.set("timerScs", timerScs);

@@ -120,8 +120,8 @@ const std::vector<RunnerCommand>& ScriptRunner::builtInCommands() {
          "fail unless the debug log has had exactly that line (among the latest 10,000 or more)",
          &R::expectLog},
         {"dump FILE",
-         "write every object of the scene with its state, the stored settings and what the ad "
-         "service shows (banner, interstitial) as JSON",
+         "write every object of the scene with its state, the stored settings, what the ad "
+         "service shows (banner, interstitial) and the request configuration it holds, as JSON",
          &R::dump},
         {"tap-tagged TAG",
          "tap the centre of the oldest object with that tag on the screen (the oldest item of a "

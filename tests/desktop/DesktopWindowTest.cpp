@@ -26,6 +26,8 @@
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/Painter.h"
+#include "reporting/AdController.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ protected:
         options.assetsDir = kAssets;
         options.dataDir = data.path();
         options.seed = 1;
-        engine = std::make_unique<mb::Engine>(options, registry);
+        engine = std::make_unique<mb::Engine>(options, registry, devices);
         mb::WindowOptions desktop;
         desktop.windowed = windowed;
         desktop.windowWidth = width;
@@ -158,6 +160,9 @@ protected:
 
     TempFolder data, cache, shots;
     mb::ComponentRegistry registry;
+    // The services the next engine opened is built with; the network outlives the engine.
+    std::unique_ptr<mb::SimulatedAdNetwork> network;
+    mb::DeviceServices devices;
     std::unique_ptr<mb::Engine> engine;
     std::ostringstream errors;
     std::unique_ptr<mb::DesktopWindow> backend;
@@ -273,6 +278,55 @@ TEST_F(DesktopWindow, FingersCountAsTouchesAndTheFirstOneDownIsThePointer) {
     frame();
     EXPECT_EQ(engine->input().touchCount(), 0);
     EXPECT_TRUE(engine->input().pointerReleased());
+}
+
+// The interstitial's close button answers the first tap after the interstitial shows, whatever
+// the pointer did just before: a press right after another one, or a finger tapping while
+// another rests on the screen. The tap never reaches the menu under the interstitial.
+TEST_F(DesktopWindow, TheInterstitialsCloseButtonWorksFromTheFirstFrameItShows) {
+    enum class Before { Nothing, AClickElsewhere, AFingerResting };
+    for (const Before before : {Before::Nothing, Before::AClickElsewhere, Before::AFingerResting}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        backend.reset();
+        engine.reset();
+        network = std::make_unique<mb::SimulatedAdNetwork>(mb::AdNetworkConfig{}, 1);
+        devices.ads = network.get();
+        open(true);
+        engine->addFrameBoundaryHook([this](double t) { network->pump(t); });
+        untilScene("MainScene");
+        frames(90);
+        ASSERT_TRUE(mb::AdController::instance->IsInterstitialReady());
+        const mb::Vec2 elsewhere{100, 100};
+        if (before == Before::AFingerResting) {
+            finger(SDL_FINGERDOWN, 1, elsewhere);
+            frame();
+        }
+        mb::AdController::instance->ShowInterstitial();
+        if (before == Before::AClickElsewhere) {
+            push(button(SDL_MOUSEBUTTONDOWN, elsewhere));
+            push(button(SDL_MOUSEBUTTONUP, elsewhere));
+        }
+        frame();  // the interstitial goes up at the end of this frame, and is drawn
+        ASSERT_TRUE(network->screen().interstitialShowing);
+
+        const mb::ScreenRect c = mb::SceneDrawing::interstitialCloseButton(engine->screenWidth());
+        const mb::Vec2 close =
+            backend->letterbox().toWindow({c.x + c.width / 2, c.y + c.height / 2});
+        if (before == Before::AFingerResting) {
+            finger(SDL_FINGERDOWN, 2, close);
+            finger(SDL_FINGERUP, 2, close);
+        } else {
+            push(button(SDL_MOUSEBUTTONDOWN, close));
+            push(button(SDL_MOUSEBUTTONUP, close));
+        }
+        frame();
+        EXPECT_FALSE(network->screen().interstitialShowing) << "closed by the first tap";
+        EXPECT_FALSE(engine->input().pointerPressed()) << "the tap stays on the interstitial";
+        if (before == Before::AFingerResting) finger(SDL_FINGERUP, 1, elsewhere);
+        frames(2);
+    }
+    backend.reset();
+    engine.reset();
 }
 
 TEST_F(DesktopWindow, AResizeKeepsTheLayout) {
@@ -475,6 +529,40 @@ TEST(DesktopRun, TheGrownUpsCornerOpensInAWindowByTheHoldAndTheGate) {
     EXPECT_GT(close.r, 180);
     EXPECT_LT(close.g, 100);
     EXPECT_LT(card.r + card.g + card.b, 200) << "the panel's dark card over the pastel menu";
+}
+
+// The app in a window is the app as a parent installs it: its ad network has no ads to give, so
+// neither a banner nor an interstitial ever shows, though the ad flow runs and its requests say
+// they are for a child. `--ads fill` brings them back for development.
+TEST(DesktopRun, InAWindowNoAdShowsUnlessAnAdModeIsGiven) {
+    struct Case {
+        std::string options;
+        bool shown;
+    };
+    for (const Case& c : {Case{"", false}, Case{"--ads fill", true}}) {
+        SCOPED_TRACE(c.options);
+        TempFolder folder;
+        const auto dump = folder.path() / "state.json";
+        const auto script = folder.write("s.txt",
+                                         "wait 3\nexpect-scene MainScene\n"
+                                         "call AdController AdController ShowInterstitial\n"
+                                         "frames 2\ndump " +
+                                             dump.string() + "\n");
+        const ProgramRun run = runMusicBoxWith(
+            folder, "--windowed --fast --seed 1 --data-dir '" + (folder.path() / "data").string() +
+                        "' --script '" + script.string() + "' " + c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto state = mb::readJsonFile(dump);
+        ASSERT_TRUE(state) << state.error();
+        const mb::Data& ads = *state->find("ads");
+        EXPECT_TRUE(ads.find("bannerCreated")->asBool()) << "the ad flow runs";
+        EXPECT_EQ(ads.find("bannerLoaded")->asBool(), c.shown);
+        EXPECT_EQ(ads.find("interstitialShowing")->asBool(), c.shown);
+        EXPECT_TRUE(ads.find("requestConfiguration")->find("childDirectedTreatment")->asBool());
+        const std::string sent = readText(folder.path() / "data/analytics.jsonl");
+        EXPECT_EQ(sent.find("\"ad_type\":\"banner\"") != std::string::npos, c.shown)
+            << "a banner watched is reported only where one showed";
+    }
 }
 
 TEST(DesktopRun, TheFrameLogHasALineForEveryFrameShown) {

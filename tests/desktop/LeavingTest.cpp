@@ -100,7 +100,10 @@ TEST(DesktopRun, WithoutADisplayTheAppSaysSoAndDoesNotPlayUnseen) {
         posix_spawn_file_actions_addopen(&streams, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
         posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
         const pid_t pid = start(
-            {"--fast", "--seed", "1", "--data-dir", data.string(), "--script", script.string()},
+            // The ads' flow sends its first event within the second, so a run that plays leaves
+            // a delivered event behind.
+            {"--fast", "--seed", "1", "--ads", "fill", "--data-dir", data.string(), "--script",
+             script.string()},
             environmentFor(folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, set),
             streams);
         posix_spawn_file_actions_destroy(&streams);

@@ -279,6 +279,39 @@ TEST_F(PainterInAWindow, AnOpaquePictureIsCopiedIntoTheWindowWithinTheClip) {
 
 // A picture's rows as runs: clear pixels left out, solid runs apart from blended ones, and a short
 // solid run between two blended ones blended with them.
+// A label is fitted into its box over the layers, rendered near the box's height in its colour;
+// without a text source it is left out.
+TEST(PictureLabel, IsFittedIntoItsBoxOverTheLayers) {
+    mb::Picture picture;
+    picture.layers = {layer(mb::PictureLayer::Kind::Fill, {}, {0, 0, 0, 255})};
+    picture.label = mb::PictureLabel{"Ad", {0.25f, 0.5f, 0.5f, 0.25f}, {255, 255, 0, 255}};
+    std::vector<std::pair<std::string, int>> asked;
+    // A "text" as wide as it is high, in the colour asked for.
+    const mb::TextSource texts = [&](const std::string& text, int pixels, mb::Rgba8 c) {
+        asked.emplace_back(text, pixels);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, pixels, pixels, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+        return s;
+    };
+    const auto colourAt = [](SDL_Surface* s, int x, int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                               y * s->pitch)[x] &
+               0xFFFFFF;
+    };
+    SDL_Surface* with = mb::composePicture(picture, 200, 100, {}, texts);
+    ASSERT_TRUE(with);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, int>>{{"Ad", 25}}));
+    EXPECT_EQ(colourAt(with, 100, 62), 0xFFFF00u) << "the box's centre";
+    EXPECT_EQ(colourAt(with, 60, 62), 0u) << "beside the square text, inside the box";
+    EXPECT_EQ(colourAt(with, 100, 20), 0u) << "above the box";
+    SDL_FreeSurface(with);
+    SDL_Surface* without = mb::composePicture(picture, 200, 100, {});
+    ASSERT_TRUE(without);
+    EXPECT_EQ(colourAt(without, 100, 62), 0u);
+    SDL_FreeSurface(without);
+}
+
 TEST(PictureRuns, EachRowIsItsSolidAndBlendedRunsWithoutTheClearPixels) {
     struct Case {
         const char* row;  // '.' clear, '#' solid, '+' partly clear

@@ -71,6 +71,16 @@ Data SceneDump::scene(const Engine& engine) {
         shown.set("bannerLoaded", screen.bannerLoaded);
         shown.set("bannerShown", screen.bannerVisible);
         shown.set("interstitialShowing", screen.interstitialShowing);
+        // What the service was told about the audience of its requests; null until told.
+        Data audience;
+        if (const auto& c = ads->requestConfiguration()) {
+            audience = Data::Object{};
+            audience.set("childDirectedTreatment", c->childDirectedTreatment);
+            audience.set("underAgeOfConsent", c->underAgeOfConsent);
+            audience.set("nonPersonalizedAdsOnly", c->nonPersonalizedAdsOnly);
+            audience.set("maxAdContentRating", c->maxAdContentRating);
+        }
+        shown.set("requestConfiguration", audience);
         out.set("ads", shown);
     }
     out.set("objects", objects);

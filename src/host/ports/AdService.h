@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,27 @@ struct Color {
 
 enum class BannerPosition { BottomCenter };
 
+// What every ad request says about its audience, as the family programmes of the mediation SDKs
+// take it before their first request: this app is for young children, so every request is
+// treated as child-directed (COPPA), as from a user under the age of consent (GDPR), asks for
+// non-personalised ads only, and caps the ad content at the "G" rating. The defaults are the
+// values this app sends; a field exists so that a network can check each one.
+struct AdRequestConfiguration {
+    static constexpr const char* kGeneralAudiences = "G";
+
+    bool childDirectedTreatment = true;
+    bool underAgeOfConsent = true;
+    bool nonPersonalizedAdsOnly = true;
+    std::string maxAdContentRating = kGeneralAudiences;
+
+    // True when every field asks for what a child may be shown.
+    bool isForChildren() const {
+        return childDirectedTreatment && underAgeOfConsent && nonPersonalizedAdsOnly &&
+               maxAdContentRating == kGeneralAudiences;
+    }
+    bool operator==(const AdRequestConfiguration&) const = default;
+};
+
 // What the service shows on screen, recorded so that tests, the script runner and the desktop
 // backend can read it.
 struct AdScreenState {
@@ -49,6 +71,10 @@ public:
     virtual ~AdService() = default;
 
     virtual void setSdkKey(const std::string& key) = 0;
+    // Applies to every request made after it; the game sets it before initialize().
+    virtual void setRequestConfiguration(const AdRequestConfiguration& configuration) = 0;
+    // The configuration the service holds; nothing until one was set.
+    virtual const std::optional<AdRequestConfiguration>& requestConfiguration() const = 0;
     virtual void initialize() = 0;
     // Fired once the service is ready; the argument is the service configuration (ignored by the
     // game). A handler added after the service became ready is still called, at the next pump.

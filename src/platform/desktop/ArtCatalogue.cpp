@@ -108,6 +108,28 @@ PictureLayer layer(const Data& d, const std::string& what) {
     return l;
 }
 
+// {"text": "Ad", "box": [x, y, width, height], "color": "#RRGGBB"}; the box and the colour may be
+// left out (the whole picture, white).
+PictureLabel label(const Data& d) {
+    if (!d.isObject()) throw EntryError{"label: expected {\"text\": ..., \"box\": [...]}"};
+    PictureLabel l;
+    for (const auto& [key, v] : d.asObject()) {
+        if (key == "text") {
+            if (!v.isString() || v.asString().empty())
+                throw EntryError{"label.text: expected a text that is not empty"};
+            l.text = v.asString();
+        } else if (key == "box") {
+            l.box = box(v, "label.box");
+        } else if (key == "color") {
+            l.color = color(v, "label.color");
+        } else {
+            throw EntryError{"label: unknown key \"" + key + "\""};
+        }
+    }
+    if (l.text.empty()) throw EntryError{"label: expected \"text\""};
+    return l;
+}
+
 Picture picture(const Data& d) {
     Picture p;
     if (d.isString()) {
@@ -130,6 +152,8 @@ Picture picture(const Data& d) {
                 throw EntryError{"layers: expected a list of layers"};
             for (std::size_t i = 0; i < v.asArray().size(); ++i)
                 p.layers.push_back(layer(v.asArray()[i], "layers[" + std::to_string(i) + "]"));
+        } else if (key == "label") {
+            p.label = label(v);
         } else if (key == "emoji") {
             PictureLayer l;
             l.kind = PictureLayer::Kind::Emoji;

@@ -33,10 +33,19 @@ struct PictureLayer {
     std::string emoji;  // UTF-8 text of the emoji, drawn fitted and centred in the box
 };
 
+// A line of text over a picture's layers, fitted and centred in its box, in that colour over a
+// dark outline: the "Ad" mark of the ad placeholders.
+struct PictureLabel {
+    std::string text;  // UTF-8
+    PictureBox box;
+    Rgba8 color{255, 255, 255, 255};
+};
+
 struct Picture {
     // Size in world units of a sprite drawn in the world at scale 1.
     Vec2 worldSize{2.5f, 2.5f};
     std::vector<PictureLayer> layers;
+    std::optional<PictureLabel> label;  // drawn over every layer
 };
 
 class ArtCatalogue {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "host/core/Engine.h"
-#include "host/ports/AdService.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/UnseenVideoDriver.h"
 #include "script/ScriptRunner.h"
@@ -17,10 +16,6 @@ namespace mb {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-bool inside(const ScreenRect& r, Vec2 p) {
-    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
-}
 
 }  // namespace
 
@@ -160,6 +155,7 @@ void DesktopWindow::pointerInput(const SDL_Event& e) {
             mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
             mouse_ = windowPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (mouseDown_) quickTap_ = mouse_;
+            if (mouseDown_) cover_.pressBegan(mouse_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -172,6 +168,7 @@ void DesktopWindow::pointerInput(const SDL_Event& e) {
                                             e.tfinger.y * static_cast<float>(ph)};
             if (e.type == SDL_FINGERDOWN && e.tfinger.fingerId == primaryFinger_)
                 quickTap_ = fingers_[e.tfinger.fingerId];
+            if (e.type == SDL_FINGERDOWN) cover_.pressBegan(fingers_[e.tfinger.fingerId]);
             break;
         case SDL_FINGERUP:
             fingers_.erase(e.tfinger.fingerId);
@@ -254,24 +251,14 @@ void DesktopWindow::feedPointer() {
         extra = static_cast<int>(fingers_.size()) - 1;
     }
     // A tap that began and ended between two frames still presses for one frame.
+    const bool pointerPressBegan = quickTap_.has_value();
     if (!down && quickTap_) {
         down = true;
         at = *quickTap_;
     }
     quickTap_.reset();
     const Letterbox box = letterbox();
-    // A shown interstitial covers the app: presses reach only its close button.
-    const AdService* ads = engine_.ads();
-    if (ads && ads->screen().interstitialShowing && down && !wasDown_) {
-        swallowPress_ = true;
-        if (inside(SceneDrawing::interstitialCloseButton(engine_.screenWidth()), box.toLogical(at)))
-            engine_.ads()->closeInterstitial();
-    }
-    wasDown_ = down;
-    if (swallowPress_) {
-        if (!down) swallowPress_ = false;
-        down = false;
-    }
+    down = cover_.filter(engine_.ads(), engine_.screenWidth(), box, down, pointerPressBegan);
     engine_.input().setPointer(down, box.toPointer(at));
     engine_.input().setExtraTouches(down ? extra : 0);
 }
@@ -326,6 +313,7 @@ int DesktopWindow::finish() {
 
 void DesktopWindow::afterFrame() {
     handleEvents();
+    cover_.forgetPresses();  // a scripted run feeds its own pointer
     drawFrame();
     if (!options_.paced) return;
     const auto due = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

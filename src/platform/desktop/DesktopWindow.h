@@ -16,6 +16,7 @@
 #include "platform/desktop/ChildLock.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/FrameLog.h"
+#include "platform/desktop/InterstitialCover.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneDrawing.h"
@@ -128,8 +129,7 @@ private:
     std::map<SDL_FingerID, Vec2> fingers_;
     SDL_FingerID primaryFinger_ = 0;
     std::optional<Vec2> quickTap_;  // where the latest press since the last frame began
-    bool swallowPress_ = false;     // a press that began on the interstitial
-    bool wasDown_ = false;
+    InterstitialCover cover_;
 
     int framesDrawn_ = 0;
     std::string lastScene_;

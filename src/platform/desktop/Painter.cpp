@@ -78,7 +78,10 @@ void Painter::trim() {
 
 CachedTexture Painter::composedTexture(const Picture& picture, int width, int height) {
     const GlyphSource glyphs = [this](const std::string& e) { return glyphs_.glyph(e); };
-    SDL_Surface* s = composePicture(picture, width, height, glyphs);
+    const TextSource texts = [this](const std::string& text, int pixels, Rgba8 colour) {
+        return text_.render(text, pixels, 0, colour);
+    };
+    SDL_Surface* s = composePicture(picture, width, height, glyphs, texts);
     if (!s) return {};
     PictureTiles tiles = tilesOf(s);
     // Opaque: every row of tiles is one covered piece from edge to edge.

@@ -162,7 +162,7 @@ void glyph(const Target& t, const PixelBox& b, SDL_Surface* glyph, float alpha) 
 }  // namespace
 
 SDL_Surface* composePicture(const Picture& picture, int width, int height,
-                            const GlyphSource& glyphs) {
+                            const GlyphSource& glyphs, const TextSource& texts) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, 0);
@@ -191,6 +191,15 @@ SDL_Surface* composePicture(const Picture& picture, int width, int height,
                 else
                     ellipse(t, b, {255, 204, 77, 255});  // no emoji font: a plain yellow disc
                 break;
+        }
+    }
+    if (picture.label && texts) {
+        const PixelBox b = pixelsOf(picture.label->box, width, height);
+        // Rendered near the box's height, then fitted into the box like a glyph.
+        const int pixels = std::max(1, static_cast<int>(std::lround(b.y1 - b.y0)));
+        if (SDL_Surface* text = texts(picture.label->text, pixels, picture.label->color)) {
+            glyph(t, b, text, 1);
+            SDL_FreeSurface(text);
         }
     }
     return s;

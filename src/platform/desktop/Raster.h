@@ -1,8 +1,8 @@
 #pragma once
 
 // Pictures drawn into pixels in code: the shapes of the art catalogue with smooth edges, emoji
-// glyphs fitted into their boxes, and the star of the sparkles. Surfaces are 32-bit ARGB with
-// straight alpha.
+// glyphs and labels fitted into their boxes, and the star of the sparkles. Surfaces are 32-bit ARGB
+// with straight alpha.
 
 #include <SDL.h>
 
@@ -19,10 +19,14 @@ namespace mb {
 // caller's cache.
 using GlyphSource = std::function<SDL_Surface*(const std::string& emoji)>;
 
-// A new surface of that size holding the picture's layers drawn in order; nullptr when SDL cannot
-// make one.
+// A new surface holding a text rendered at about that height in pixels, in that colour, which
+// the caller frees; nullptr when there is no font.
+using TextSource = std::function<SDL_Surface*(const std::string& text, int pixels, Rgba8 colour)>;
+
+// A new surface of that size holding the picture's layers drawn in order, then its label (left
+// out without a text source); nullptr when SDL cannot make one.
 SDL_Surface* composePicture(const Picture& picture, int width, int height,
-                            const GlyphSource& glyphs);
+                            const GlyphSource& glyphs, const TextSource& texts = {});
 // A white five-pointed star on a clear square.
 SDL_Surface* makeStar(int size);
 

@@ -10,7 +10,34 @@ namespace {
 // What onInitialized hands over: the network's configuration, which the game ignores.
 constexpr const char* kServiceConfiguration = "{\"network\":\"simulated\"}";
 
+// What keeps a request configuration from being one for children; empty when nothing does.
+std::string notForChildren(const AdRequestConfiguration& c) {
+    std::string why;
+    const auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
+    if (!c.childDirectedTreatment) add("childDirectedTreatment is off");
+    if (!c.underAgeOfConsent) add("underAgeOfConsent is off");
+    if (!c.nonPersonalizedAdsOnly) add("nonPersonalizedAdsOnly is off");
+    if (c.maxAdContentRating != AdRequestConfiguration::kGeneralAudiences)
+        add("maxAdContentRating is \"" + c.maxAdContentRating + "\", not \"" +
+            AdRequestConfiguration::kGeneralAudiences + "\"");
+    return why;
+}
+
 }  // namespace
+
+const char* AdRequestRecord::nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::CreateBanner:
+            return "createBanner";
+        case Kind::LoadBanner:
+            return "banner load";
+        case Kind::LoadInterstitial:
+            return "loadInterstitial";
+        case Kind::ShowInterstitial:
+            return "showInterstitial";
+    }
+    return "request";
+}
 
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkConfig config, std::uint64_t seed, Log* log)
     : config_(config), random_(seed), log_(log) {}
@@ -26,6 +53,9 @@ void SimulatedAdNetwork::initialize() {
 }
 
 void SimulatedAdNetwork::createBanner(const std::string& adUnit, BannerPosition) {
+    // Refused, the slot is still made, so that showing and hiding it stay valid calls; its loads
+    // are refused in turn and never fill it.
+    admits(AdRequestRecord::Kind::CreateBanner, adUnit);
     if (screen_.bannerCreated && screen_.bannerAdUnit == adUnit) return;
     ++bannerGeneration_;
     extras_.clear();
@@ -55,6 +85,11 @@ void SimulatedAdNetwork::hideBanner(const std::string& adUnit) {
 }
 
 void SimulatedAdNetwork::loadInterstitial(const std::string& adUnit) {
+    if (!admits(AdRequestRecord::Kind::LoadInterstitial, adUnit)) {
+        schedule(config_.loadLatencySeconds,
+                 [this, adUnit] { onInterstitialLoadFailed(adUnit, AdNetworkConfig::kNoFill); });
+        return;
+    }
     if (!ready_) {
         schedule(0, [this, adUnit] { onInterstitialLoadFailed(adUnit, kErrorNotInitialized); });
         return;
@@ -81,6 +116,11 @@ bool SimulatedAdNetwork::isInterstitialReady(const std::string& adUnit) {
 }
 
 void SimulatedAdNetwork::showInterstitial(const std::string& adUnit) {
+    if (!admits(AdRequestRecord::Kind::ShowInterstitial, adUnit)) {
+        schedule(0,
+                 [this, adUnit] { onInterstitialDisplayFailed(adUnit, AdNetworkConfig::kNoFill); });
+        return;
+    }
     if (screen_.interstitialShowing || displayPending_) {
         schedule(0, [this, adUnit] { onInterstitialDisplayFailed(adUnit, kErrorAlreadyShowing); });
         return;
@@ -173,8 +213,10 @@ void SimulatedAdNetwork::callInitializedHandlers() {
 
 void SimulatedAdNetwork::startBannerLoad() {
     const std::uint64_t generation = bannerGeneration_;
-    const bool filled = succeeds(config_.bannerFill);
-    schedule(config_.loadLatencySeconds, [this, generation, filled] {
+    const bool admitted = admits(AdRequestRecord::Kind::LoadBanner, screen_.bannerAdUnit);
+    const bool filled = admitted && succeeds(config_.bannerFill);
+    const std::int32_t failure = admitted ? config_.bannerFill.errorCode : AdNetworkConfig::kNoFill;
+    schedule(config_.loadLatencySeconds, [this, generation, filled, failure] {
         if (generation != bannerGeneration_) return;
         // Like a real banner, it keeps reloading whatever the result, shown or hidden; a failed
         // reload leaves the previous ad in place.
@@ -185,7 +227,7 @@ void SimulatedAdNetwork::startBannerLoad() {
         }
         const std::string adUnit = screen_.bannerAdUnit;
         if (!filled) {
-            onBannerLoadFailed(adUnit, config_.bannerFill.errorCode);
+            onBannerLoadFailed(adUnit, failure);
             return;
         }
         screen_.bannerLoaded = true;
@@ -208,6 +250,25 @@ bool SimulatedAdNetwork::isCurrentBanner(const std::string& adUnit, const char* 
 
 void SimulatedAdNetwork::note(const std::string& line) {
     if (log_ != nullptr) log_->write(line);
+}
+
+bool SimulatedAdNetwork::admits(AdRequestRecord::Kind kind, const std::string& adUnit) {
+    AdRequestRecord record{kind, adUnit, requestConfiguration_, false};
+    const std::string why = requestConfiguration_
+                                ? notForChildren(*requestConfiguration_)
+                                : std::string("no request configuration was set before it");
+    const bool refused = !why.empty();
+    record.refused = refused;
+    ++requestCount_;
+    if (refused) {
+        ++refusedCount_;
+        // Not an "ads: " note: a refusal is the game's fault, and the soak counts it as a finding.
+        note(std::string("ads refused ") + AdRequestRecord::nameOf(kind) + "(" + adUnit +
+             "): " + why + "; answered as no fill");
+    }
+    requests_.push_back(std::move(record));
+    if (requests_.size() > kKeptRequests) requests_.pop_front();
+    return !refused;
 }
 
 }  // namespace mb

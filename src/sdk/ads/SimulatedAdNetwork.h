@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,11 +31,33 @@ namespace mb {
 // ready; loadInterstitial() fails with kErrorNotInitialized and showInterstitial() with
 // kErrorNotReady.
 //
+// Every request (a banner created, each banner load and reload, an interstitial loaded or shown)
+// is recorded with the request configuration the network held when it was made. A request made
+// without one, or with one that is not for children, is refused: one diagnostic line names the
+// request and what is missing, and the request is answered as a no-fill (kNoFill), so that a
+// game that forgets the child-directed flags sees no ad and fails its tests. A refused banner
+// slot still exists (showing and hiding it are not misuse); only its loads never fill.
+//
 // onInitialized is one-shot: when the network gets ready its handlers are called and then
 // removed. From then on, every pump calls (and removes) any handler added since, so a handler
 // added late is still called once, at the next pump.
+// One request as the network received it.
+struct AdRequestRecord {
+    enum class Kind { CreateBanner, LoadBanner, LoadInterstitial, ShowInterstitial };
+    Kind kind = Kind::CreateBanner;
+    std::string adUnit;
+    std::optional<AdRequestConfiguration> configuration;  // what the network held at the time
+    bool refused = false;
+
+    // "createBanner", "banner load", "loadInterstitial" or "showInterstitial".
+    static const char* nameOf(Kind kind);
+};
+
 class SimulatedAdNetwork : public AdService {
 public:
+    // The record keeps the latest requests, at most this many; the counts cover the whole run.
+    static constexpr std::size_t kKeptRequests = 1000;
+
     static constexpr std::int32_t kErrorNotInitialized = -1;
     static constexpr std::int32_t kErrorAlreadyShowing = -23;
     static constexpr std::int32_t kErrorNotReady = -24;
@@ -42,6 +66,12 @@ public:
     SimulatedAdNetwork(AdNetworkConfig config, std::uint64_t seed, Log* log = nullptr);
 
     void setSdkKey(const std::string& key) override { sdkKey_ = key; }
+    void setRequestConfiguration(const AdRequestConfiguration& configuration) override {
+        requestConfiguration_ = configuration;
+    }
+    const std::optional<AdRequestConfiguration>& requestConfiguration() const override {
+        return requestConfiguration_;
+    }
     void initialize() override;
 
     // One banner at a time: creating one for another ad unit replaces the current one.
@@ -66,6 +96,10 @@ public:
     bool isReady() const { return ready_; }
     const std::map<std::string, std::string>& bannerExtraParameters() const { return extras_; }
     Color bannerBackgroundColor() const { return bannerColor_; }
+    // The latest requests, oldest first, and how many the run made and how many were refused.
+    const std::deque<AdRequestRecord>& requests() const { return requests_; }
+    std::uint64_t requestCount() const { return requestCount_; }
+    std::uint64_t refusedCount() const { return refusedCount_; }
 
 private:
     struct Interstitial {
@@ -81,11 +115,17 @@ private:
     void hideInterstitial();
     bool isCurrentBanner(const std::string& adUnit, const char* call);
     void note(const std::string& line);
+    // Records the request; false, with one line, when the configuration held does not allow it.
+    bool admits(AdRequestRecord::Kind kind, const std::string& adUnit);
 
     AdNetworkConfig config_;
     std::mt19937_64 random_;
     Log* log_;
     std::string sdkKey_;
+    std::optional<AdRequestConfiguration> requestConfiguration_;
+    std::deque<AdRequestRecord> requests_;
+    std::uint64_t requestCount_ = 0;
+    std::uint64_t refusedCount_ = 0;
 
     double now_ = 0;  // the latest pump
     double eventTime_ =

@@ -40,6 +40,11 @@ void SqliteAnalyticsClient::sendBufferedEvents() {
     }
 }
 
+void SqliteAnalyticsClient::dropQueued() {
+    kept_.clear();
+    if (queue_ && !queue_->clear()) storageFailed(queue_->error());
+}
+
 // False when the transport fails; a storage failure ends the queue for the run but not the send.
 bool SqliteAnalyticsClient::deliverQueued(std::string& error) {
     while (queue_) {

@@ -40,6 +40,8 @@ public:
 
     void reportEvent(const std::string& name, const AnalyticsParams& params) override;
     void sendBufferedEvents() override;
+    // Empties the queue in the database and the events kept in memory.
+    void dropQueued() override;
 
 private:
     bool deliverQueued(std::string& error);

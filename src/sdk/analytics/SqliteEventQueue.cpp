@@ -193,6 +193,16 @@ bool SqliteEventQueue::remove(std::int64_t id) {
     return run(remove_.get());
 }
 
+bool SqliteEventQueue::clear() {
+    if (sqlite3_exec(db_.get(), "PRAGMA secure_delete = ON; DELETE FROM events", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        return fail();
+    // The log still holds the deleted rows' pages until a checkpoint copies it back and empties
+    // it; a busy checkpoint leaves that to the next one, and the rows are gone either way.
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return true;
+}
+
 bool SqliteEventQueue::prepare(Statement& statement, const char* sql) {
     sqlite3_stmt* prepared = nullptr;
     const int result =

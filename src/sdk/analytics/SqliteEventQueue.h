@@ -36,6 +36,9 @@ public:
     bool front(std::optional<Entry>& entry);
     bool markDelivering(std::int64_t id, std::int64_t position);
     bool remove(std::int64_t id);
+    // Deletes every entry, overwriting what they held in the file (SQLite's secure delete) and
+    // folding the write-ahead log back into it, so that no dropped event is left readable.
+    bool clear();
     const std::string& error() const { return error_; }
     // What open() found damaged and where it put it; empty when it set nothing aside.
     const std::string& setAside() const { return setAside_; }

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t kUuidLength = 36;
 
+// Limit ad tracking, always: the app is for children.
+constexpr bool kTrackingEnabled = false;
+
 bool isDash(std::size_t i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
 }
@@ -60,7 +63,7 @@ void LocalAdvertisingId::pump(double) {
     // Requests made by a callback wait for the next pump.
     std::vector<Done> due;
     due.swap(waiting_);
-    for (const Done& done : due) done(*id_, true, error_);
+    for (const Done& done : due) done(*id_, kTrackingEnabled, error_);
 }
 
 bool LocalAdvertisingId::isUuid(std::string_view text) {

@@ -18,6 +18,10 @@ namespace mb {
 // request of the install and kept durably in the file advertising_id in the data folder. A file
 // that does not hold a UUID is replaced, with a line in the log. When the file cannot be written
 // the id still serves this run, and every answer carries the error.
+//
+// Every answer says tracking is off (limit ad tracking): this app is for young children, and no
+// ad or analytics service may tie what a child does to the device. The id stays on the device:
+// it is kept in the data folder and goes into nothing that is sent.
 class LocalAdvertisingId : public AdvertisingIdService {
 public:
     static constexpr const char* kFileName = "advertising_id";
