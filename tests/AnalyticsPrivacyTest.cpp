@@ -203,4 +203,34 @@ TEST_F(AnalyticsSharingRun, OffDropsWhatIsQueuedAndSendsNothingUntilItIsOnAgain)
     EXPECT_EQ(count("Analytics sharing on: events are reported again"), 1);
 }
 
+// The same, with the setting changed where a grown-up changes it: the corner's switch, reached by
+// the gear's hold and the gate's sum.
+TEST_F(AnalyticsSharingRun, TheCornersSwitchTurnsSharingOffAndOnAgain) {
+    const std::string piano =
+        "click Piano_btn\nwait 1.5\nexpect-scene Piano\nclick Return_btn\nwait 1.5\n"
+        "expect-scene MainScene\n";
+    const auto corner = [](const std::string& button) {
+        return "hold CornerGear 3\ncorner-answer correct\nwait 0.5\nclick " + button +
+               "\nclick CornerClose_btn\nwait 0.5\n";
+    };
+    ASSERT_EQ(play("deliveries off\nwait 3\nexpect-scene MainScene\n" + piano + "note queued\n" +
+                   corner("SharingOff_btn") + "note dropped\ndeliveries on\n" + piano +
+                   "note off\n" + corner("SharingOn_btn") + piano + "note on\n"),
+              0)
+        << errors.str();
+
+    EXPECT_EQ(moments["queued"].queued, 2);
+    EXPECT_EQ(moments["dropped"].queued, 0) << "turned off in the corner: dropped";
+    EXPECT_EQ(moments["off"].queued, 0) << "played while off: not queued";
+    EXPECT_TRUE(moments["off"].delivered.empty()) << "nor sent";
+    EXPECT_EQ(moments["off"].levelCount, 2) << "but counted";
+    EXPECT_EQ(moments["on"].levelCount, 3);
+    EXPECT_EQ(moments["on"].delivered,
+              (std::vector<std::string>{
+                  R"({"event":"level_start","params":{"level_name":"piano","level_count":3,)"
+                  R"("level_type":"normal"}})",
+                  R"({"event":"level_finish","params":{"level_name":"piano","level_count":3,)"
+                  R"("level_type":"normal","time":"1","result":"home"}})"}));
+}
+
 }  // namespace
