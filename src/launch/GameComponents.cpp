@@ -23,6 +23,8 @@
 #include "modes/GameManager.h"
 #include "modes/Klavishi.h"
 #include "modes/Parallax.h"
+#include "play/KeyPlay.h"
+#include "play/TapAnswer.h"
 #include "reporting/AdController.h"
 #include "reporting/AnalyticsEvents.h"
 
@@ -43,6 +45,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<Fader>("Fader");
     r.add<GameManager>("GameManager");
     r.add<Item>("Item");
+    r.add<KeyPlay>("KeyPlay");
     r.add<Klavishi>("Klavishi");
     r.add<MiniGamesManager>("MiniGamesManager");
     r.add<Parallax>("Parallax");
@@ -51,6 +54,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<SceneLoader>("SceneLoader");
     r.add<SleepTimer>("SleepTimer");
     r.add<SplashScreen>("SplashScreen");
+    r.add<TapAnswer>("TapAnswer");
     r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");
     r.add<UiManager>("UiManager");

@@ -49,7 +49,8 @@ void UiManager::describe(ClassBuilder<UiManager>& c) {
         .field("plusValueForCheck", &UiManager::plusValueForCheck)
         .op("OnClickChangeScene", &UiManager::OnClickChangeScene)
         .op("OnClickCloseMiniGamesPanel", &UiManager::OnClickCloseMiniGamesPanel)
-        .op("OnChooseMiniGame", &UiManager::OnChooseMiniGame);
+        .op("OnChooseMiniGame", &UiManager::OnChooseMiniGame)
+        .op("TurnCarousel", &UiManager::TurnCarousel);
 }
 
 Status UiManager::validate() const {
@@ -77,6 +78,7 @@ Status UiManager::validate() const {
 
 void UiManager::awake() {
     registerAlways(instance, this);
+    roles::quietControls = instance;
 }
 
 void UiManager::start() {
@@ -175,22 +177,44 @@ void UiManager::ScrollTransformMenu() {
     parent->setPosition({layer->position().x, parent->position().y, 0});
     if (changeOnce) return;  // one turn per press
     const float x = pointerWorldPosition().x;
+    if (x > firstPos.x + plusValueForCheck)
+        turnOneSlot(true);
+    else if (x < firstPos.x - plusValueForCheck)
+        turnOneSlot(false);
+    else
+        return;
+    firstPos = pointerWorldPosition();
+    changeOnce = true;
+}
+
+void UiManager::turnOneSlot(bool towardsRight) {
+    Transform* parent = spritedMenuParent.get();
+    if (!parent || parent->childCount() == 0) return;
     Transform* first = parent->firstChild();
     Transform* last = parent->lastChild();
-    if (x > firstPos.x + plusValueForCheck) {
+    if (towardsRight) {
         // The finger went right: the slot left of the centre comes to the centre.
         const Vec3 at = first->localPosition();
         last->setLocalPosition({at.x - distanceSprites, at.y, at.z});
         last->setAsFirstSibling();
-    } else if (x < firstPos.x - plusValueForCheck) {
+    } else {
         const Vec3 at = last->localPosition();
         first->setLocalPosition({at.x + distanceSprites, at.y, at.z});
         first->setAsLastSibling();
-    } else {
-        return;
     }
-    firstPos = pointerWorldPosition();
-    changeOnce = true;
+}
+
+void UiManager::TurnCarousel(int direction) {
+    // A finger on the screen has the carousel; so do the panel and the pause after a turn.
+    if (canNotScroll || !canAction || engine().input().pointerHeld() || direction == 0) return;
+    Transform* parent = spritedMenuParent.get();
+    const Transform* layer = CategoriesObj.get();
+    if (!parent || !layer || parent->childCount() == 0) return;
+    parent->setPosition({layer->position().x, parent->position().y, 0});
+    turnOneSlot(direction < 0);
+    DoXMovesss();
+    canAction = false;
+    startSequence(WaitAction());
 }
 
 void UiManager::DoXMovesss() {
@@ -213,11 +237,23 @@ Sequence UiManager::OpenChoosedBool() {
     choosed = false;
 }
 
+// A slot's button acts only while its slot is grown towards the centre; the side slots ignore taps.
+static bool slotTappable(const UiButton& btn) {
+    const Transform* holder = btn.transform().parent();
+    const Transform* slot = holder ? holder->parent() : nullptr;
+    return slot && slot->localScale().x > kTappableScale;
+}
+
+bool UiManager::IgnoresPress(const GameObject& target) const {
+    for (const Ref<UiButton>& ref : categoryBtns)
+        if (const UiButton* btn = ref.get(); btn && &btn->gameObject() == &target)
+            return !slotTappable(*btn);
+    return false;
+}
+
 void UiManager::OnClickChangeScene(UiButton* btn) {
     if (!btn || choosed) return;
-    const Transform* holder = btn->transform().parent();
-    const Transform* slot = holder ? holder->parent() : nullptr;
-    if (!slot || !(slot->localScale().x > kTappableScale)) return;
+    if (!slotTappable(*btn)) return;
     const std::string name = scenes::sceneOfButton(btn->gameObject().name());
     choosed = true;
     startSequence(OpenChoosedBool());

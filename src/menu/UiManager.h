@@ -9,14 +9,15 @@
 #include "host/components/HitBox.h"
 #include "host/components/UiButton.h"
 #include "host/scene/Reflect.h"
+#include "vocabulary/Roles.h"
 
 namespace mb {
 
 // The main menu: a carousel of five category slots that turns one slot per press under the
 // finger and glides to fixed places on release, the mini-games panel, and the menu's start-up
 // duties (the carousel around the last opened category, the rating prompt when it is due, a due
-// interstitial, the banner hidden soon after).
-class UiManager : public Component {
+// interstitial, the banner hidden soon after). A key turns the carousel one slot as a swipe does.
+class UiManager : public Component, public QuietControls {
 public:
     static void describe(ClassBuilder<UiManager>& c);
 
@@ -47,7 +48,12 @@ public:
     void OnClickCloseMiniGamesPanel();
     void OnChooseMiniGame(Transform* parent);
 
+    // One slot on, as a swipe to the left does (direction 1) or to the right (-1), with the
+    // glide and the pause before the next turn that a swipe's release starts.
+    void TurnCarousel(int direction);
+
     bool miniGamesPanelOpen() const;
+    bool IgnoresPress(const GameObject& target) const override;
 
     void awake() override;
     void start() override;
@@ -61,6 +67,7 @@ private:
     void CheckOnRateUsAppear();
     void SetUpScales();
     void ScrollTransformMenu();
+    void turnOneSlot(bool towardsRight);
     void DoXMovesss();
     Vec3 pointerWorldPosition() const;
     Sequence WaitAction();

@@ -113,6 +113,16 @@ const std::vector<RunnerCommand>& ScriptRunner::builtInCommands() {
              r.engine_.input().pressKey(a[0]);
              return r.advance(1) ? "" : "stopped";
          }},
+        {"key-down K", "press key K and keep it down",
+         [](R& r, const Args& a) {
+             r.engine_.input().keyDown(a[0]);
+             return r.advance(1) ? "" : "stopped";
+         }},
+        {"key-up K", "let go of key K",
+         [](R& r, const Args& a) {
+             r.engine_.input().releaseKey(a[0]);
+             return r.advance(1) ? "" : "stopped";
+         }},
         {"touches N", "N fingers down (0 to 10); the extra ones hold still", &R::touches},
         {"timescale S", "set the time scale (0 to 100)", &R::timescale},
         {"expect-scene NAME", "fail unless NAME is the current scene", &R::expectScene},

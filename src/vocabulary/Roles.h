@@ -7,9 +7,12 @@
 // Roles that logic calls on without naming the classes that fill them, because those classes
 // build on that logic: the return to the menu ends the level with the analytics reporter and
 // sounds the mode player's click; background layers stand still once a mini-game's item bar is
-// full. A component that fills a role takes the role's slot when it takes its own `instance`
-// slot; role slots are weak like every `instance` slot.
+// full; the carousel tells which of its slot buttons ignore a tap. A component that fills a role
+// takes the role's slot when it takes its own `instance` slot; role slots are weak like every
+// `instance` slot.
 namespace mb {
+
+class GameObject;
 
 // Records the end of a level with the reason the child left it.
 class LevelReporter {
@@ -39,10 +42,21 @@ protected:
     ~ItemBar() = default;
 };
 
+// Controls that take a press and yet may do nothing with it, as the carousel's side slots.
+class QuietControls {
+public:
+    // True when a press that went to target will do nothing.
+    virtual bool IgnoresPress(const GameObject& target) const = 0;
+
+protected:
+    ~QuietControls() = default;
+};
+
 namespace roles {
 inline Ref<LevelReporter> levelReporter;
 inline Ref<ReturnClick> returnClick;
 inline Ref<ItemBar> itemBar;
+inline Ref<QuietControls> quietControls;
 }  // namespace roles
 
 }  // namespace mb

@@ -120,6 +120,7 @@ void UiRouter::afterInput() {
         updateHover(chain, e);
         GameObject* press = handlerFor(chain, kPointerDown | kPointerClick);
         pressTarget_ = press ? press->ref() : Ref<GameObject>();
+        engine_.input().setPressTarget(pressTarget_);
         GameObject* drag = handlerFor(chain, kPointerDrag);
         dragTarget_ = drag ? drag->ref() : Ref<GameObject>();
         if (press) send(*press, kPointerDown, e);

@@ -17,7 +17,8 @@ class Engine;
 // on the way from the hit up to the root with an enabled component that takes it: enter and leave
 // as the hovered chain changes, down on a press, drag while held and moving (to the object that
 // took the press's drag), up and then click on release (click only when released over the
-// object that took the press).
+// object that took the press). The object that took a press is told to the input for the rest of
+// the frame, so that logic can answer a press that no control took.
 class UiRouter : public FrameSystem {
 public:
     explicit UiRouter(Engine& engine) : engine_(engine) {}

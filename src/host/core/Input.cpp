@@ -16,6 +16,8 @@ void Input::beginFrame() {
     position_ = rawPosition_;
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    heldKeys_ = rawHeldKeys_;
+    pressTarget_ = {};
 }
 
 }  // namespace mb

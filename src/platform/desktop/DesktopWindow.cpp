@@ -182,13 +182,13 @@ void DesktopWindow::pointerInput(const SDL_Event& e) {
 
 void DesktopWindow::keyInput(const SDL_Event& e) {
     if (e.key.repeat) return;
+    const std::string name = SDL_GetKeyName(e.key.keysym.sym);  // SDL resets keys on focus loss
     if (e.type == SDL_KEYUP) {
         lock_.keyUp(e.key.keysym.scancode, clock());
-        return;
+        return engine_.input().releaseKey(name);
     }
     lock_.keyDown(e.key.keysym.scancode, clock());
-    const char* name = SDL_GetKeyName(e.key.keysym.sym);
-    if (name && *name) engine_.input().pressKey(name);
+    if (!name.empty()) engine_.input().keyDown(name);
 }
 
 void DesktopWindow::windowInput(const SDL_Event& e) {
