@@ -173,3 +173,32 @@ TEST(ClipLevelling, TheLoudnessLevellingNamesItsOwnCacheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The soundfont's woodblock sounds a faint second tick about 100 ms after its hit: the click ends
+// before it, one clean tap. Once it has died 20 dB under its hit it never comes back up.
+TEST(ClipBank, TheButtonsClickIsOneTap) {
+    const auto catalogue = mb::loadClipCatalogue(kClips);
+    ASSERT_TRUE(catalogue) << catalogue.error();
+    mb::ClipBankOptions options;
+    options.loudness = mb::kClipLoudness;
+    const auto bank = mb::ClipBank::load({{"click", catalogue->at("click")}}, options,
+                                         [](const std::string& m) { FAIL() << m; });
+    const mb::ClipAudio* click = bank.find("click");
+    ASSERT_NE(click, nullptr);
+    const float hit = peak(*click);
+    ASSERT_GT(hit, 0.1f);
+    const auto samples = click->view();
+    bool died = false;
+    for (std::size_t f = 0; f + 240 <= click->frames(); f += 240) {
+        float loudest = 0;
+        for (std::size_t i = 2 * f; i < 2 * (f + 240); ++i)
+            loudest = std::max(loudest, std::fabs(samples[i]));
+        if (loudest < hit * 0.1f) died = true;
+        EXPECT_FALSE(died && loudest > hit * 0.1f) << "a second tick " << f / 48 << " ms in";
+    }
+    EXPECT_TRUE(died);
+}
+
+}  // namespace
