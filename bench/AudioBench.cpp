@@ -28,6 +28,7 @@ void BM_MakeAllClipsAtFirstStart(benchmark::State& state) {
         state.ResumeTiming();
         mb::ClipBankOptions options;
         options.cacheDir = cache;
+        options.loudness = mb::kClipLoudness;
         const mb::ClipBank bank = mb::ClipBank::load(clips, options, [](const std::string&) {});
         benchmark::DoNotOptimize(bank.size());
         state.PauseTiming();
@@ -45,6 +46,7 @@ void BM_LoadAllClipsFromTheCache(benchmark::State& state) {
     const auto cache = scratchFolder();
     mb::ClipBankOptions options;
     options.cacheDir = cache;
+    options.loudness = mb::kClipLoudness;
     mb::ClipBank::load(clips, options, [](const std::string&) {});
     for (auto _ : state) {
         const mb::ClipBank bank = mb::ClipBank::load(clips, options, [](const std::string&) {});

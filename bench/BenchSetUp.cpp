@@ -30,6 +30,7 @@ std::map<std::string, mb::ClipSource> clipCatalogue() {
 mb::ClipBank allClips(const std::filesystem::path& cacheDir) {
     mb::ClipBankOptions options;
     options.cacheDir = cacheDir;
+    options.loudness = mb::kClipLoudness;
     return mb::ClipBank::load(clipCatalogue(), options, [](const std::string&) {});
 }
 

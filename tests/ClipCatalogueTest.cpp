@@ -7,6 +7,8 @@
 
 #include "FileText.h"
 #include "TempFolder.h"
+#include "host/audio/ClipTrim.h"
+#include "host/audio/RecordingDecoder.h"
 #include "host/base/JsonData.h"
 #include "host/base/SystemData.h"
 #include "host/core/ClipCatalogue.h"
@@ -123,8 +125,9 @@ TEST(ClipCatalogue, ARecordingIsLookedForBelowTheRecordingsRoot) {
               std::filesystem::path(mb::systemdata::kRecordingsRoot) / "farm/cow.ogg");
 }
 
-// The length kept for a recording is that of the file the package installs, and the package's
-// copyright file names the licence kept beside it.
+// The length kept for a recording is what its clip keeps of the file the package installs (from
+// its onset, at most its longest length), and the package's copyright file names the licence
+// kept beside it.
 TEST(ClipCatalogue, EveryRecordingMatchesItsFileAndItsPackageLicence) {
     const auto loaded = mb::loadClipCatalogue(kClips);
     ASSERT_TRUE(loaded) << loaded.error();
@@ -140,7 +143,14 @@ TEST(ClipCatalogue, EveryRecordingMatchesItsFileAndItsPackageLicence) {
         ASSERT_NE(file, nullptr) << rec->file << ": " << sf_strerror(nullptr)
                                  << " (tools/setup installs " << rec->package << ")";
         sf_close(file);
-        EXPECT_NEAR(rec->seconds, static_cast<double>(info.frames) / info.samplerate, 0.0005);
+        mb::ClipAudio audio;
+        ASSERT_EQ(mb::decodeRecording(rec->file, audio), "");
+        EXPECT_NEAR(static_cast<double>(audio.frames()) / mb::kSampleRate,
+                    static_cast<double>(info.frames) / info.samplerate, 0.0005);
+        mb::trimLeadIn(audio);
+        if (rec->maxSeconds > 0)
+            mb::capLength(audio, static_cast<std::size_t>(mb::framesIn(rec->maxSeconds)));
+        EXPECT_NEAR(rec->seconds, static_cast<double>(audio.frames()) / mb::kSampleRate, 0.0005);
 
         const std::string copyright = readText("/usr/share/doc/" + rec->package + "/copyright");
         EXPECT_NE(copyright.find("License: " + rec->licence), std::string::npos)

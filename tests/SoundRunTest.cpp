@@ -105,7 +105,12 @@ TEST(SoundRun, PianoResumesWhereItPaused) {
         ASSERT_EQ(p[resumeAt + i], held.left[pauseAt + i]) << "frame " << i << " after the resume";
 }
 
-TEST(SoundRun, SixAnimalsAtOnceStayUnderTheCapAndAModeSwitchSilencesEveryChannel) {
+// Six animals tapped one after another: each tap takes over from the last (the scene's channels
+// play one at a time), so the mix holds the last animal alone; a mode switch then silences it.
+// Four instruments tapped together still sound at once, and the limiter holds them at the cap.
+TEST(
+    SoundRun,
+    SixAnimalsTakeOverFromEachOtherFourInstrumentsStayUnderTheCapAndAModeSwitchSilencesEveryChannel) {
     TempFolder folder;
     const Mix mix = renderRun(folder,
                               "wait 1\nclick Sound_0\nclick Sound_1\nclick Sound_2\nclick Sound_3\n"
@@ -113,11 +118,20 @@ TEST(SoundRun, SixAnimalsAtOnceStayUnderTheCapAndAModeSwitchSilencesEveryChannel
                               "--scene Sounds");
     ASSERT_EQ(mix.run.exitCode, 0) << mix.run.err;
     EXPECT_LE(peak(mix.all, 0, 3, 2), kCap) << "never above the cap";
-    EXPECT_GT(peak(mix.all, 1.2, 1.5, 2), 0.9f * kCap)
-        << "all six: the limiter holds them at the cap";
+    EXPECT_GT(peak(mix.all, 1.2, 1.5, 2), 0) << "the last animal sounds";
     // The switch's own click, then nothing.
     EXPECT_GT(peak(mix.left, 1.5, 1.6), 0);
     EXPECT_EQ(peak(mix.all, 1.8, 3, 2), 0);
+
+    TempFolder instrumentsFolder;
+    const Mix four = renderRun(instrumentsFolder,
+                               "wait 1\nclick Instrument_0\nclick Instrument_1\n"
+                               "click Instrument_2\nclick Instrument_3\nwait 1\n",
+                               "--scene Instruments");
+    ASSERT_EQ(four.run.exitCode, 0) << four.run.err;
+    EXPECT_LE(peak(four.all, 0, 2, 2), kCap) << "never above the cap";
+    EXPECT_GT(peak(four.all, 1.1, 1.6, 2), 0.9f * kCap)
+        << "all four: the limiter holds them at the cap";
 }
 
 TEST(SoundRun, TheSameScriptGivesTheSameFileWithOrWithoutTheCache) {

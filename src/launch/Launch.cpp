@@ -162,7 +162,8 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                        .scriptCommands = gameScriptCommands(),
                        .clipsDir = options.assetsDir / "clips",
                        .recordingsRoot = options.recordings,
-                       .sound = {options.soundfont, storage.cache}};
+                       // Every clip as loud as the next (EBU R128), not each at one peak.
+                       .sound = {options.soundfont, storage.cache, 0, kClipLoudness}};
     return backend.run(request);
 }
 

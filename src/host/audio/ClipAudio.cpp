@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/audio/LoudnessMeter.h"
+
 namespace mb {
 
 std::int64_t framesIn(double seconds) {
@@ -23,6 +25,24 @@ void normalisePeak(ClipAudio& audio, float peak) {
     if (loudest <= 0) return;
     const float gain = levelGain(loudest, peak);
     for (float& s : audio.samples) s *= gain;
+}
+
+float levelGain(const ClipLevelling& levelling, float loudest, double loudness) {
+    const float byPeak = levelGain(loudest, levelling.peak);
+    if (!levelling.loudness || !std::isfinite(loudness) || loudest <= 0) return byPeak;
+    const auto byLoudness =
+        static_cast<float>(std::pow(10.0, (*levelling.loudness - loudness) / 20));
+    return std::min(byLoudness, byPeak);
+}
+
+void level(ClipAudio& audio, const ClipLevelling& levelling) {
+    float loudest = 0;
+    for (float s : audio.samples) loudest = std::max(loudest, std::fabs(s));
+    const double loudness =
+        levelling.loudness ? loudnessOf(audio.samples.data(), audio.frames()) : 0.0;
+    const float gain = levelGain(levelling, loudest, loudness);
+    if (gain != 1.0f)
+        for (float& s : audio.samples) s *= gain;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,19 @@ void fitToFrames(ClipAudio& audio, std::size_t frames);
 // Scales the sound so that its loudest sample reaches `peak` (peak normalisation, not a loudness
 // measure such as EBU R128); silence stays silent.
 void normalisePeak(ClipAudio& audio, float peak);
+
+// How a clip is levelled when it is made. With no loudness: its loudest sample brought to `peak`
+// (peak normalisation). With one (in LUFS): its loudness brought to it (loudness normalisation,
+// EBU R128), so that every clip sounds as loud as the next, but never so far that its loudest
+// sample passes `peak`: gain = min(target / loudness, peak / loudest).
+struct ClipLevelling {
+    float peak = 0.9f;
+    std::optional<double> loudness;
+};
+// The gain that levels a sound of that loudest sample and loudness (LUFS): 1 for silence.
+float levelGain(const ClipLevelling& levelling, float loudest, double loudness);
+// Levels a whole sound held in memory as the levelling says.
+void level(ClipAudio& audio, const ClipLevelling& levelling);
 // Fades the first and the last `fadeFrames` in and out (linear fades), so that the clip starts
 // and ends at zero.
 void fadeEdges(ClipAudio& audio, std::size_t fadeFrames = kFadeFrames);

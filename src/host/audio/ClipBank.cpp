@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/audio/ClipCache.h"
+#include "host/audio/ClipTrim.h"
 #include "host/audio/MappedClipFile.h"
 #include "host/audio/RecordingDecoder.h"
 #include "host/audio/ScoreRenderer.h"
@@ -31,6 +32,7 @@ struct Job {
     std::string error;    // why it is silent
     std::string warning;  // it plays, but something is off
     bool soundfontError = false;
+    ClipLevelling levelling{kClipPeak, std::nullopt};
 };
 
 std::string seconds(double s) {
@@ -40,9 +42,9 @@ std::string seconds(double s) {
 }
 
 // Cuts or pads to the described length, levels and fades the edges.
-void finish(ClipAudio& audio, std::size_t frames) {
+void finish(ClipAudio& audio, std::size_t frames, const ClipLevelling& levelling) {
     fitToFrames(audio, frames);
-    normalisePeak(audio, kClipPeak);
+    level(audio, levelling);
     fadeEdges(audio);
 }
 
@@ -82,7 +84,7 @@ bool renderIntoCache(Job& job, const Score& score, const ScoreRenderer& renderer
                      std::size_t frames) {
     std::string renderError;
     const std::string error =
-        cache.writeMade(file, frames, kClipPeak, [&](const ClipCache::PieceSink& keep) {
+        cache.writeMade(file, frames, job.levelling, [&](const ClipCache::PieceSink& keep) {
             std::string keepError;
             std::string e = renderer.render(score, [&](const float* samples, std::size_t n) {
                 keepError = keep(samples, n);
@@ -111,7 +113,8 @@ bool renderIntoCache(Job& job, const Score& score, const ScoreRenderer& renderer
 void makeScore(Job& job, const Score& score, const ScoreRenderer& renderer,
                const std::optional<ClipCache>& cache) {
     const auto frames = static_cast<std::size_t>(framesIn(score.seconds()));
-    const auto file = cache ? cache->fileFor(score, renderer.soundfont()) : std::filesystem::path();
+    const auto file = cache ? cache->fileFor(score, renderer.soundfont(), job.levelling.loudness)
+                            : std::filesystem::path();
     if (fromCache(job, cache, file, frames)) return;
     if (cache && renderIntoCache(job, score, renderer, *cache, file, frames)) return;
     auto audio = std::make_shared<ClipAudio>();
@@ -120,25 +123,30 @@ void makeScore(Job& job, const Score& score, const ScoreRenderer& renderer,
         job.soundfontError = true;
         return;
     }
-    finish(*audio, frames);
+    finish(*audio, frames, job.levelling);
     keep(job, std::move(audio), Made::Rendered, std::nullopt, file);
 }
 
 void makeRecording(Job& job, const Recording& recording, const std::optional<ClipCache>& cache) {
     const auto frames = static_cast<std::size_t>(framesIn(recording.seconds));
-    const auto file = cache ? cache->fileFor(recording) : std::filesystem::path();
+    const auto file =
+        cache ? cache->fileFor(recording, job.levelling.loudness) : std::filesystem::path();
     if (fromCache(job, cache, file, frames)) return;
     auto audio = std::make_shared<ClipAudio>();
     if (std::string e = decodeRecording(recording.file, *audio); !e.empty()) {
         job.error = e + " (" + recording.package + " installs it)";
         return;
     }
-    const double decoded = static_cast<double>(audio->frames()) / kSampleRate;
-    if (std::fabs(decoded - recording.seconds) > kLengthTolerance)
+    // What the clip keeps of the file: from its onset, and at most its longest length.
+    trimLeadIn(*audio);
+    if (recording.maxSeconds > 0)
+        capLength(*audio, static_cast<std::size_t>(framesIn(recording.maxSeconds)));
+    const double kept = static_cast<double>(audio->frames()) / kSampleRate;
+    if (std::fabs(kept - recording.seconds) > kLengthTolerance)
         job.warning = "sound clip \"" + *job.name + "\": " + recording.file.string() + " lasts " +
-                      seconds(decoded) + ", its description says " + seconds(recording.seconds) +
+                      seconds(kept) + ", its description says " + seconds(recording.seconds) +
                       "; it plays for " + seconds(recording.seconds);
-    finish(*audio, frames);
+    finish(*audio, frames, job.levelling);
     // A recording that disagrees with its description is not kept, so it is reported every run.
     keep(job, std::move(audio), Made::Decoded, job.warning.empty() ? cache : std::nullopt, file);
 }
@@ -153,6 +161,7 @@ ClipBank ClipBank::load(const std::map<std::string, ClipSource>& clips,
         Job& job = jobs.emplace_back();
         job.name = &name;
         job.source = &source;
+        if (options.loudness) job.levelling.loudness = *options.loudness + source.loudness;
         anyScore = anyScore || std::holds_alternative<Score>(source.source);
     }
 

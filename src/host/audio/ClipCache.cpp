@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/audio/ClipFileLevelling.h"
+#include "host/audio/LoudnessMeter.h"
 #include "host/audio/MappedClipFile.h"
 #include "host/audio/WavFile.h"
 #include "host/base/Fnv1a.h"
@@ -28,6 +29,9 @@ constexpr std::size_t kPadFrames = 4096;
 
 // Changes whenever a score or a recording would come out differently.
 constexpr const char* kVersion = "clip-sound 1";
+// Changes whenever the loudness levelling (the meter, its gates, the lead-in trim) would level a
+// clip differently; part of the digest of every clip levelled by loudness.
+constexpr const char* kLoudnessVersion = "loudness 1";
 
 std::string hex(std::uint64_t v) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -82,6 +86,10 @@ void describeFile(std::ostream& key, const std::filesystem::path& file) {
     key << '|' << (ec ? 0 : time.time_since_epoch().count());
 }
 
+void describeLevelling(std::ostream& key, std::optional<double> loudness) {
+    if (loudness) key << '|' << kLoudnessVersion << ' ' << *loudness;
+}
+
 }  // namespace
 
 std::uint64_t digest(const std::string& text) {
@@ -101,23 +109,27 @@ std::filesystem::path defaultCacheDir() {
 
 ClipCache::ClipCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path ClipCache::fileFor(const Score& score,
-                                         const std::filesystem::path& soundfont) const {
+std::filesystem::path ClipCache::fileFor(const Score& score, const std::filesystem::path& soundfont,
+                                         std::optional<double> loudness) const {
     std::ostringstream key;
     key.precision(17);
     key << kVersion << "|score " << kSampleRate;
     describeFile(key, soundfont);
     key << "|program " << score.program << "|tempo " << score.tempo << '|';
     for (const ScoreNote& n : score.notes) key << n.midi << ':' << n.beats << ' ';
+    describeLevelling(key, loudness);
     return folder_ / "clips" / (hex(digest(key.str())) + ".wav");
 }
 
-std::filesystem::path ClipCache::fileFor(const Recording& recording) const {
+std::filesystem::path ClipCache::fileFor(const Recording& recording,
+                                         std::optional<double> loudness) const {
     std::ostringstream key;
     key.precision(17);
     key << kVersion << "|recording " << kSampleRate;
     describeFile(key, recording.file);
     key << "|seconds " << recording.seconds;
+    if (recording.maxSeconds > 0) key << "|at most " << recording.maxSeconds;
+    describeLevelling(key, loudness);
     return folder_ / "clips" / (hex(digest(key.str())) + ".wav");
 }
 
@@ -146,15 +158,19 @@ std::string ClipCache::write(const std::filesystem::path& file, const ClipAudio&
     });
 }
 
-std::string ClipCache::writeMade(const std::filesystem::path& file, std::size_t frames, float peak,
+std::string ClipCache::writeMade(const std::filesystem::path& file, std::size_t frames,
+                                 const ClipLevelling& levelling,
                                  const std::function<std::string(const PieceSink&)>& make) const {
     return writeAside(file, [&](WavWriter& out, const std::filesystem::path& part) {
         std::size_t written = 0;
         float loudest = 0;
+        std::optional<LoudnessMeter> meter;
+        if (levelling.loudness) meter.emplace();
         const PieceSink sink = [&](const float* samples, std::size_t n) {
             n = std::min(n, frames - written);  // past the clip's length: cut
             for (std::size_t i = 0; i < n * kOutputChannels; ++i)
                 loudest = std::max(loudest, std::fabs(samples[i]));
+            if (meter) meter->add(samples, n);
             written += n;
             return out.write(samples, n);
         };
@@ -164,10 +180,13 @@ std::string ClipCache::writeMade(const std::filesystem::path& file, std::size_t 
         while (written < frames) {
             const std::size_t n = std::min(frames - written, kPadFrames);
             if (std::string e = out.write(silence.data(), n); !e.empty()) return e;
+            if (meter) meter->add(silence.data(), n);
             written += n;
         }
         if (std::string e = out.close(); !e.empty()) return e;
-        return frames == 0 ? std::string() : levelClipFileInPlace(part, levelGain(loudest, peak));
+        // Measured with its padding, as the clip is measured whole in memory.
+        const float gain = levelGain(levelling, loudest, meter ? meter->loudness() : 0.0);
+        return frames == 0 ? std::string() : levelClipFileInPlace(part, gain);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "host/components/CanvasLayout.h"
 #include "host/components/HitBox.h"
 #include "host/components/HitBoxEvents.h"
+#include "host/components/OneChannelAtATime.h"
 #include "host/components/ParticleEmitter.h"
 #include "host/components/PointerTrigger.h"
 #include "host/components/SpriteRenderer.h"
@@ -24,6 +25,7 @@ void registerHostComponents(ComponentRegistry& r) {
     r.add<Camera>("Camera");
     r.add<Canvas>("Canvas");
     r.add<HitBox>("HitBox");
+    r.add<OneChannelAtATime>("OneChannelAtATime");
     r.add<ParticleEmitter>("ParticleEmitter");
     r.add<PointerTrigger>("PointerTrigger");
     r.add<SpriteRenderer>("SpriteRenderer");

@@ -89,7 +89,8 @@ std::string parseScore(const Data& d, Score& out) {
 
 std::string parseRecording(const Data& d, Recording& out) {
     if (!d.isObject()) return "expected an object";
-    if (auto e = onlyKeys(d, {"package", "file", "licence", "seconds"}); !e.empty()) return e;
+    if (auto e = onlyKeys(d, {"package", "file", "licence", "seconds", "maxSeconds"}); !e.empty())
+        return e;
     std::string file;
     if (auto e = text(d, "package", out.package); !e.empty()) return e;
     if (auto e = text(d, "file", file); !e.empty()) return e;
@@ -99,6 +100,8 @@ std::string parseRecording(const Data& d, Recording& out) {
         return "file: expected a path below the recordings root, such as animals/birds/owl.ogg";
     if (auto e = text(d, "licence", out.licence); !e.empty()) return e;
     if (auto e = number(d, "seconds", 0.001, 3600, out.seconds); !e.empty()) return e;
+    if (member(d, "maxSeconds"))
+        if (auto e = number(d, "maxSeconds", 0.1, 3600, out.maxSeconds); !e.empty()) return e;
     return {};
 }
 
@@ -152,8 +155,11 @@ std::string parseNotes(const std::string& notesText, double beatsPerBar,
 
 std::string parseClip(const Data& d, ClipSource& out) {
     if (!d.isObject()) return "expected an object with \"what\" and a \"score\" or a \"recording\"";
-    if (auto e = onlyKeys(d, {"what", "score", "recording"}); !e.empty()) return e;
+    if (auto e = onlyKeys(d, {"what", "score", "recording", "loudnessOffset"}); !e.empty())
+        return e;
     if (auto e = text(d, "what", out.what); !e.empty()) return e;
+    if (member(d, "loudnessOffset"))
+        if (auto e = number(d, "loudnessOffset", -30, 12, out.loudness); !e.empty()) return e;
     const Data* score = d.find("score");
     const Data* recording = d.find("recording");
     if ((score != nullptr) == (recording != nullptr))

@@ -25,7 +25,13 @@
 // the last must hold that many beats. A recording is a sound file installed by a Debian package,
 // named relative to the recordings root (by default Debian's, host/base/SystemData.h), so that
 // the data holds no path of one layout; its length is kept here so that the headless backend
-// knows it without decoding the file.
+// knows it without decoding the file. That length is the one the clip keeps: the file's, less the
+// near silence before its onset that the making cuts (src/host/audio/ClipTrim.h), and at most an
+// optional "maxSeconds", past which the recording is cut and faded out.
+//
+// An optional "loudnessOffset" (in LU, from -30 to 12) sets a clip louder or softer than the one
+// loudness every clip is levelled to: -6 for a lullaby, clearly quieter than play; +6 for the
+// grown-ups' corner's test tone, which is to sound at the cap itself, its peak the clips' peak.
 namespace mb {
 
 struct ScoreNote {
@@ -45,12 +51,14 @@ struct Recording {
     // As the description names it, below the recordings root; once loaded, the root joined to it.
     std::filesystem::path file;
     std::string licence;
-    double seconds = 0;
+    double seconds = 0;     // the length the clip keeps
+    double maxSeconds = 0;  // longer is cut and faded out; 0: the whole recording
 };
 
 struct ClipSource {
     std::string what;
     std::variant<Score, Recording> source;
+    double loudness = 0;  // LU above (below, when negative) the loudness every clip is levelled to
     double seconds() const;
 };
 
