@@ -113,10 +113,8 @@ bool DesktopWindow::open() {
         SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     }
 
-    PainterFiles files;
-    files.textFont = findTextFont();
-    files.emojiFont = findEmojiFont();
-    files.cacheDir = options_.cacheDir;
+    const PainterFiles files{findTextFont(), findEmojiFont(), options_.cacheDir,
+                             options_.stampsDir};
     painter_ = std::make_unique<Painter>(renderer_, files, engine_.diagnostics());
     return true;
 }

@@ -36,9 +36,10 @@ struct WindowOptions {
     // A scripted run keeps to real time, so that a person can watch it; unpaced it runs as fast
     // as it draws.
     bool paced = true;
-    std::filesystem::path artFile;   // the art catalogue
-    std::filesystem::path cacheDir;  // emoji glyphs between runs; never the data folder
-    std::filesystem::path frameLog;  // "": no line per shown frame
+    std::filesystem::path artFile;    // the art catalogue
+    std::filesystem::path cacheDir;   // emoji glyphs between runs; never the data folder
+    std::filesystem::path stampsDir;  // what the art catalogue's image files are named from
+    std::filesystem::path frameLog;   // "": no line per shown frame
     DesktopSounds* sounds = nullptr;
 };
 
