@@ -8,6 +8,7 @@
 
 #include "host/core/Engine.h"
 #include "host/ports/AdService.h"
+#include "platform/desktop/FullScreen.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/UnseenVideoDriver.h"
 #include "script/ScriptRunner.h"
@@ -92,10 +93,7 @@ bool DesktopWindow::open() {
     }
     IMG_Init(IMG_INIT_PNG);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (lock_.engaged()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Music Box", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.windowWidth, options_.windowHeight, flags);
+    window_ = openAppWindow(lock_.engaged(), options_.windowWidth, options_.windowHeight);
     if (!window_) {
         errors_ << "musicbox: cannot open a window: " << SDL_GetError() << "\n";
         return false;
@@ -111,6 +109,8 @@ bool DesktopWindow::open() {
         SDL_RaiseWindow(window_);
         SDL_SetWindowInputFocus(window_);
         SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        // Said where the one who started it looks, as the window shows it too.
+        errors_ << "musicbox: the child lock is on. " << kLeaveHint << "\n";
     }
 
     const PainterFiles files{findTextFont(), findEmojiFont(), options_.cacheDir,
@@ -277,7 +277,8 @@ void DesktopWindow::feedPointer() {
 void DesktopWindow::drawFrame() {
     const auto& scenes = engine_.sceneList();
     const bool splash = !scenes.empty() && engine_.currentSceneName() == scenes.front();
-    const auto& items = drawing_->build(engine_, lock_.engaged() && splash ? kLeaveHint : "");
+    const bool hint = leaveHint_.shows(lock_, splash, clock());
+    const auto& items = drawing_->build(engine_, hint ? kLeaveHint : "");
     for (const std::string& sprite : drawing_->takeUnknownSprites())
         engine_.diagnostics().write("art: no picture for the sprite \"" + sprite + "\" in " +
                                     options_.artFile.string() + "; a grey placeholder shows");

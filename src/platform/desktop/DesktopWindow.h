@@ -16,6 +16,7 @@
 #include "platform/desktop/ChildLock.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/FrameLog.h"
+#include "platform/desktop/LeaveHint.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneDrawing.h"
@@ -120,6 +121,7 @@ private:
     bool sdlStarted_ = false;
     bool scripted_ = false;
     ChildLock lock_;
+    LeaveHint leaveHint_;
     bool leaving_ = false;
     std::optional<double> leaveAt_;
 
