@@ -105,10 +105,7 @@ bool DesktopWindow::open() {
         return false;
     }
     if (lock_.engaged()) {
-        // The grab takes hold once the window has the keyboard's focus.
-        SDL_RaiseWindow(window_);
-        SDL_SetWindowInputFocus(window_);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        bringToFront(window_, true);
         // Said where the one who started it looks, as the window shows it too.
         errors_ << "musicbox: the child lock is on. " << kLeaveHint << "\n";
     }
@@ -230,6 +227,10 @@ void DesktopWindow::handleEvents() {
             default:
                 break;
         }
+    }
+    if (options_.raiseAsked && options_.raiseAsked()) {
+        engine_.diagnostics().write("window: another start asked for Music Box; to the front");
+        bringToFront(window_, lock_.engaged());
     }
     if (lock_.holdComplete(clock()) && !leaveAt_) {
         engine_.diagnostics().write("child lock: Escape held for 3 seconds; leaving");

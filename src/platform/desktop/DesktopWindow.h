@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ struct WindowOptions {
     std::filesystem::path stampsDir;  // what the art catalogue's image files are named from
     std::filesystem::path frameLog;   // "": no line per shown frame
     DesktopSounds* sounds = nullptr;
+    // Whether a second start asked for this window since the last call; nothing: none can.
+    std::function<bool()> raiseAsked;
 };
 
 // The desktop window: an SDL2 window showing the host's screen letterboxed at 16:9, the mouse

@@ -24,6 +24,14 @@ SDL_Window* openAppWindow(bool fullScreen, int width, int height) {
     return window;
 }
 
+void bringToFront(SDL_Window* window, bool grabKeyboard) {
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    // The grab takes hold once the window has the keyboard's focus.
+    if (grabKeyboard) SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+}
+
 bool coversItsDisplay(SDL_Window* window) {
     SDL_Rect bounds{};
     const int display = SDL_GetWindowDisplayIndex(window);

@@ -9,6 +9,9 @@ namespace mb {
 // with SDL's error, when no window opens.
 SDL_Window* openAppWindow(bool fullScreen, int width, int height);
 
+// Raises the window over the others and gives it the keyboard (grabbed, with the child lock).
+void bringToFront(SDL_Window* window, bool grabKeyboard);
+
 // Whether the window covers the bounds of the display it is on.
 bool coversItsDisplay(SDL_Window* window);
 
