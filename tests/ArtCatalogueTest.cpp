@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/base/JsonData.h"
+#include "host/base/SystemData.h"
 #include "platform/desktop/ArtCatalogue.h"
 
 namespace {
@@ -188,6 +189,45 @@ TEST(ArtCatalogue, ALabelReadsItsTextBoxAndColourAndABrokenOneIsNamed) {
         EXPECT_FALSE(mb::ArtCatalogue::fromData(*data, "sprites.json", error)) << c.label;
         EXPECT_EQ(error, std::string("sprites.json: sprites: ad: ") + c.message);
     }
+}
+
+TEST(ArtCatalogue, AnImageLayerNamesAPngOrSvgBelowTheStampsRoot) {
+    std::string error;
+    const auto good = mb::parseJson(R"({"sprites": {
+        "duck": {"layers": [{"image": "household/rubberduck.png", "box": [0, 0.1, 1, 0.8]}]},
+        "vacuum": {"layers": [{"image": "household/vacuum_cleaner.svg"}]}}})");
+    ASSERT_TRUE(good);
+    const auto art = mb::ArtCatalogue::fromData(*good, "sprites.json", error);
+    ASSERT_TRUE(art) << error;
+    const mb::PictureLayer& duck = art->find("duck")->layers.at(0);
+    EXPECT_EQ(duck.kind, mb::PictureLayer::Kind::Image);
+    EXPECT_EQ(duck.image, "household/rubberduck.png");
+    EXPECT_EQ(duck.box.height, 0.8f);
+    EXPECT_EQ(art->imageFiles(), (std::vector<std::string>{"household/rubberduck.png",
+                                                           "household/vacuum_cleaner.svg"}));
+
+    // Outside the root, climbing out of it, or not a picture SDL2_image is asked to read.
+    for (const char* bad :
+         {R"("/usr/share/tuxpaint/stamps/household/kettle.png")", R"("../household/kettle.png")",
+          R"("household/../../kettle.png")", R"("household/kettle.ogg")", R"("")", "5"}) {
+        const auto data = mb::parseJson(std::string(R"({"sprites": {"k": {"layers": [{"image": )") +
+                                        bad + "}]}}}");
+        ASSERT_TRUE(data) << bad;
+        EXPECT_FALSE(mb::ArtCatalogue::fromData(*data, "sprites.json", error)) << bad;
+        EXPECT_EQ(error,
+                  "sprites.json: sprites: k: layers[0].image: expected a .png or .svg file below "
+                  "the stamps root, such as \"household/rubberduck.png\"");
+    }
+}
+
+TEST(ArtCatalogue, EveryImageTheCatalogueNamesIsInstalled) {
+    // tools/setup installs tuxpaint-stamps-default; a renamed stamp would show a placeholder.
+    const mb::ArtCatalogue art = projectCatalogue();
+    EXPECT_FALSE(art.imageFiles().empty());
+    for (const std::string& file : art.imageFiles())
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            std::filesystem::path(mb::systemdata::kRecordingsRoot) / file))
+            << file;
 }
 
 TEST(ArtCatalogue, CodePointsAndColoursReadStrictly) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FileText.h"
 #include "TempFolder.h"
@@ -11,6 +12,7 @@
 #include "platform/desktop/ChildLock.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/LeaveHint.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/Motion.h"
 #include "platform/desktop/QuitSignals.h"
@@ -74,6 +76,48 @@ TEST(ChildLock, WithoutTheLockTheWindowCloses) {
     EXPECT_TRUE(mb::ChildLock(false, kEscape).allowsClose());
     mb::SilentSounds silence;
     EXPECT_EQ(silence.playLeaveTune(), 0);
+}
+
+TEST(LeaveHint, ShowsOnTheSplashAndAfterOneKeyIsHeldAloneForASecond) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;  // pressed at 0 s, in this order
+        double releaseAt;       // every key let go then
+        double at;              // when the frame asks
+        bool splash;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"the splash", {}, 0, 0.5, true, true},
+        {"a scene, no key", {}, 0, 5, false, false},
+        {"one key held under a second", {kA}, 10, 0.9, false, false},
+        {"one key held a second", {kA}, 10, 1.0, false, true},
+        {"Escape held a second", {kEscape}, 10, 1.5, false, true},
+        {"several keys held, as a leaning child does", {kA, kB}, 10, 2, false, false},
+        {"a held key let go: the hint stays a while",
+         {kA},
+         1.5,
+         1.5 + mb::LeaveHint::kShowSeconds - 0.1,
+         false,
+         true},
+        {"then it goes", {kA}, 1.5, 1.5 + mb::LeaveHint::kShowSeconds + 0.1, false, false},
+    };
+    for (const Case& c : cases) {
+        mb::ChildLock lock(true, kEscape);
+        mb::LeaveHint hint;
+        for (int key : c.keys) lock.keyDown(key, 0);
+        // The window asks every frame, as it draws.
+        bool shows = false;
+        for (double t = 0; t <= c.at + 1e-9; t += 0.05) {
+            if (t >= c.releaseAt && t - 0.05 < c.releaseAt)
+                for (int key : c.keys) lock.keyUp(key, t);
+            shows = hint.shows(lock, c.splash, t);
+        }
+        EXPECT_EQ(shows, c.shows) << c.what;
+    }
+    mb::ChildLock open(false, kEscape);
+    mb::LeaveHint none;
+    EXPECT_FALSE(none.shows(open, true, 0)) << "without the lock there is nothing to leave";
 }
 
 TEST(Letterbox, FitsTheScreenEvenlyAndMapsThePointer) {

@@ -11,6 +11,7 @@
 
 #include "gate/ParentalControl.h"
 #include "host/base/DataFolderLock.h"
+#include "host/base/FrontDoor.h"
 #include "host/base/JsonData.h"
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
@@ -90,11 +91,23 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     // One copy per data folder, locked before anything opens a file in it or says a word of its
     // own. A folder that cannot be made at all is told by each service that then fails in it.
     const DataFolderLock dataLock(storage.data);
+    // A copy that shows a window answers a second start, which then brings it to the front
+    // rather than opening another window that grabs the keyboard too.
+    const bool showsAWindow = !backend.needsScript();
     if (dataLock.state() == DataFolderLock::State::InUse) {
+        if (showsAWindow && FrontDoor::knock(FrontDoor::socketFor(storage.data))) {
+            errors << "musicbox: Music Box is already open on the data folder "
+                   << storage.data.string() << "; it comes to the front\n";
+            return 0;
+        }
         errors << "musicbox: another Music Box is using the data folder " << storage.data.string()
                << "\n";
         return 1;
     }
+    FrontDoor frontDoor;
+    if (showsAWindow && dataLock.state() == DataFolderLock::State::Held)
+        if (const Status open = frontDoor.open(FrontDoor::socketFor(storage.data)); !open)
+            errors << "musicbox: " << open.error() << "; a second start opens another window\n";
     if (dataLock.state() == DataFolderLock::State::Unlockable)
         errors << "musicbox: " << dataLock.error() << "; going on without the data folder's lock\n";
 
@@ -163,7 +176,10 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                        .clipsDir = options.assetsDir / "clips",
                        .recordingsRoot = options.recordings,
                        // Every clip as loud as the next (EBU R128), not each at one peak.
-                       .sound = {options.soundfont, storage.cache, 0, kClipLoudness}};
+                       .sound = {options.soundfont, storage.cache, 0, kClipLoudness},
+                       .raiseAsked = frontDoor.isOpen() ? std::function<bool()>(
+                                                              [&] { return frontDoor.knocked(); })
+                                                        : nullptr};
     return backend.run(request);
 }
 

@@ -6,6 +6,7 @@
 // engine and its services for whichever backend runs, and hands it over in a RunRequest.
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -44,6 +45,9 @@ struct RunRequest {
     // What the recordings' files are named from.
     std::filesystem::path recordingsRoot = systemdata::kRecordingsRoot;
     ClipBankOptions sound;  // the soundfont and the cache folder
+    // Whether a second start asked this copy to come to the front since the last call (a backend
+    // that shows a window raises it); nothing when no second start can ask.
+    std::function<bool()> raiseAsked;
 
     // The clips the assets describe, or nothing after saying on `errors` what is wrong.
     std::optional<ClipSources> clipCatalogue(std::ostream& errors) const;

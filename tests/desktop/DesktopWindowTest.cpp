@@ -25,6 +25,7 @@
 #include "launch/GameComponents.h"
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FullScreen.h"
 #include "platform/desktop/Painter.h"
 #include "reporting/AdController.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
@@ -383,6 +384,43 @@ TEST_F(DesktopWindow, TheChildLockIgnoresACloseRequestAndLeavesAfterAThreeSecond
     EXPECT_FALSE(backend->leaving()) << "just short of three seconds alone";
     frames(2);
     EXPECT_TRUE(backend->leaving());
+}
+
+// The test display has no window manager, as a kiosk session has none: the locked window still
+// covers the whole display, draws at its size, and tells a grown-up the way out, on standard
+// error, on the splash and again whenever one key is held alone for a second.
+TEST_F(DesktopWindow, LockedItFillsTheDisplayAndTellsTheWayOutWhereAGrownUpLooks) {
+    open(false);
+    frames(1);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    EXPECT_TRUE(mb::coversItsDisplay(backend->window()));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(backend->renderer(), &w, &h);
+    EXPECT_EQ(w, display.w);
+    EXPECT_EQ(h, display.h);
+    EXPECT_NE(errors.str().find(mb::DesktopWindow::kLeaveHint), std::string::npos) << errors.str();
+
+    const auto hintShown = [this]() -> const mb::DrawItem* {
+        for (const mb::DrawItem& i : backend->drawing().items())
+            if (i.text == mb::DesktopWindow::kLeaveHint) return &i;
+        return nullptr;
+    };
+    const mb::DrawItem* hint = hintShown();
+    ASSERT_TRUE(hint) << "on the splash";
+    EXPECT_LT(hint->centreY, 100.0f) << "across the top";
+    EXPECT_EQ(&backend->drawing().items().back(), hint) << "over everything, ads included";
+    untilScene("MainScene");
+    frames(1);
+    EXPECT_FALSE(hintShown());
+    key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    frames(50);
+    EXPECT_FALSE(hintShown()) << "a key pressed for less than a second";
+    frames(15);
+    EXPECT_TRUE(hintShown()) << "a key held alone for a second";
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    frames(2);
+    EXPECT_TRUE(hintShown()) << "it stays a while after the key is let go";
 }
 
 // The goodbye tune sounds once, and the app closes when it is over.

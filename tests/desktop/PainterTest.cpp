@@ -51,8 +51,8 @@ protected:
         renderer = SDL_CreateRenderer(window, -1, 0);
         ASSERT_TRUE(renderer) << SDL_GetError();
         // No fonts: the pictures here are shapes only.
-        painter = std::make_unique<mb::Painter>(renderer, mb::PainterFiles{{}, {}, cache.path()},
-                                                diagnostics);
+        painter = std::make_unique<mb::Painter>(
+            renderer, mb::PainterFiles{{}, {}, cache.path(), {}}, diagnostics);
     }
     void TearDown() override {
         painter.reset();

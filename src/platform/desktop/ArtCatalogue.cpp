@@ -50,6 +50,19 @@ std::string emoji(const Data& d, const std::string& what) {
     return *text;
 }
 
+// A file below the stamps root: relative, never climbing out of it, a PNG or an SVG.
+std::string imageFile(const Data& d, const std::string& what) {
+    const std::filesystem::path file = d.isString() ? d.asString() : std::string();
+    const std::string ext = file.extension().string();
+    const bool climbs = std::any_of(file.begin(), file.end(),
+                                    [](const std::filesystem::path& part) { return part == ".."; });
+    if (file.empty() || file.is_absolute() || climbs || (ext != ".png" && ext != ".svg"))
+        throw EntryError{what +
+                         ": expected a .png or .svg file below the stamps root, such as "
+                         "\"household/rubberduck.png\""};
+    return file.generic_string();
+}
+
 PictureBox box(const Data& d, const std::string& what) {
     if (!d.isArray() || d.asArray().size() != 4)
         throw EntryError{what + ": expected [x, y, width, height] in fractions of the picture"};
@@ -64,11 +77,10 @@ PictureLayer layer(const Data& d, const std::string& what) {
         const char* key;
         PictureLayer::Kind kind;
     };
-    static const Kind kinds[] = {{"fill", PictureLayer::Kind::Fill},
-                                 {"gradient", PictureLayer::Kind::Gradient},
-                                 {"rect", PictureLayer::Kind::RoundRect},
-                                 {"ellipse", PictureLayer::Kind::Ellipse},
-                                 {"emoji", PictureLayer::Kind::Emoji}};
+    static const Kind kinds[] = {
+        {"fill", PictureLayer::Kind::Fill},      {"gradient", PictureLayer::Kind::Gradient},
+        {"rect", PictureLayer::Kind::RoundRect}, {"ellipse", PictureLayer::Kind::Ellipse},
+        {"emoji", PictureLayer::Kind::Emoji},    {"image", PictureLayer::Kind::Image}};
     PictureLayer l;
     const Kind* found = nullptr;
     for (const Kind& k : kinds) {
@@ -89,6 +101,9 @@ PictureLayer layer(const Data& d, const std::string& what) {
             break;
         case PictureLayer::Kind::Emoji:
             l.emoji = emoji(value, field);
+            break;
+        case PictureLayer::Kind::Image:
+            l.image = imageFile(value, field);
             break;
         default:
             l.color = color(value, field);
@@ -239,6 +254,16 @@ std::vector<std::string> ArtCatalogue::emojiTexts() const {
     for (const auto& [name, p] : pictures_)
         for (const PictureLayer& l : p.layers)
             if (l.kind == PictureLayer::Kind::Emoji) out.push_back(l.emoji);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<std::string> ArtCatalogue::imageFiles() const {
+    std::vector<std::string> out;
+    for (const auto& [name, p] : pictures_)
+        for (const PictureLayer& l : p.layers)
+            if (l.kind == PictureLayer::Kind::Image) out.push_back(l.image);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The pictures behind sprite names: one catalogue file (assets/art/sprites.json) maps each name
-// to a picture made of layers, either colour emoji or simple shapes drawn in code. It knows
-// nothing of SDL; the painter turns its pictures into pixels.
+// to a picture made of layers: colour emoji, simple shapes drawn in code, or pictures another
+// package installs (PNG or SVG files named below the stamps root, by default Debian's Tux Paint
+// stamps). It knows nothing of SDL; the painter turns its pictures into pixels.
 
 #include <filesystem>
 #include <map>
@@ -23,7 +24,7 @@ struct PictureBox {
 };
 
 struct PictureLayer {
-    enum class Kind { Fill, Gradient, RoundRect, Ellipse, Emoji };
+    enum class Kind { Fill, Gradient, RoundRect, Ellipse, Emoji, Image };
     Kind kind = Kind::Fill;
     PictureBox box;
     Rgba8 color;
@@ -31,6 +32,8 @@ struct PictureLayer {
     float round = 0;    // round rectangle: corner radius as a fraction of the shorter side
     float alpha = 1;    // how much of the layer shows
     std::string emoji;  // UTF-8 text of the emoji, drawn fitted and centred in the box
+    // image: a PNG or SVG file below the stamps root, drawn fitted and centred in the box
+    std::string image;
 };
 
 // A line of text over a picture's layers, fitted and centred in its box, in that colour over a
@@ -61,6 +64,9 @@ public:
     const std::map<std::string, Picture>& pictures() const { return pictures_; }
     // Every emoji text any picture uses.
     std::vector<std::string> emojiTexts() const;
+
+    // Every image file any picture names, below the stamps root.
+    std::vector<std::string> imageFiles() const;
 
     // The picture drawn for a sprite name the catalogue does not know: grey with a question mark.
     static const Picture& placeholder();

@@ -3,6 +3,10 @@
 namespace mb {
 
 void ChildLock::restartHold(double now) {
+    if (down_.size() == 1)
+        singleSince_ = now;
+    else
+        singleSince_.reset();
     if (down_.size() == 1 && down_.count(escapeKey_))
         aloneSince_ = now;
     else
@@ -22,10 +26,15 @@ void ChildLock::keyUp(int key, double now) {
 void ChildLock::releaseAll() {
     down_.clear();
     aloneSince_.reset();
+    singleSince_.reset();
 }
 
 double ChildLock::heldFor(double now) const {
     return aloneSince_ ? now - *aloneSince_ : 0;
+}
+
+double ChildLock::singleKeyHeldFor(double now) const {
+    return singleSince_ ? now - *singleSince_ : 0;
 }
 
 bool ChildLock::holdComplete(double now) const {

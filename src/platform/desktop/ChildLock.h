@@ -27,6 +27,8 @@ public:
     bool holdComplete(double now) const;
     // How long Escape has been held alone, 0 when it is not.
     double heldFor(double now) const;
+    // How long one key, whichever it is, has been the only one down; 0 when none or several are.
+    double singleKeyHeldFor(double now) const;
 
 private:
     void restartHold(double now);
@@ -35,6 +37,7 @@ private:
     int escapeKey_;
     std::set<int> down_;
     std::optional<double> aloneSince_;
+    std::optional<double> singleSince_;
 };
 
 }  // namespace mb

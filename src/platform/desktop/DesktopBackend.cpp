@@ -30,7 +30,10 @@ int DesktopBackend::run(RunRequest& request) {
     desktop.paced = options_.paced;
     desktop.artFile = options_.artFile;
     desktop.cacheDir = request.sound.cacheDir;
+    // The pictures of the recordings' sounds come from the same stamps.
+    desktop.stampsDir = request.recordingsRoot;
     desktop.frameLog = options_.frameLog;
+    desktop.raiseAsked = request.raiseAsked;
     for (const auto& [seconds, file] : options_.screenshots)
         desktop.screenshots.push_back({seconds, file, false, {}});
     auto catalogue = request.clipCatalogue(errors_);

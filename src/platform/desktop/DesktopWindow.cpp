@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "host/core/Engine.h"
+#include "host/ports/AdService.h"
+#include "platform/desktop/FullScreen.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/UnseenVideoDriver.h"
 #include "script/ScriptRunner.h"
@@ -87,10 +89,7 @@ bool DesktopWindow::open() {
     }
     IMG_Init(IMG_INIT_PNG);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (lock_.engaged()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Music Box", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.windowWidth, options_.windowHeight, flags);
+    window_ = openAppWindow(lock_.engaged(), options_.windowWidth, options_.windowHeight);
     if (!window_) {
         errors_ << "musicbox: cannot open a window: " << SDL_GetError() << "\n";
         return false;
@@ -102,16 +101,13 @@ bool DesktopWindow::open() {
         return false;
     }
     if (lock_.engaged()) {
-        // The grab takes hold once the window has the keyboard's focus.
-        SDL_RaiseWindow(window_);
-        SDL_SetWindowInputFocus(window_);
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        bringToFront(window_, true);
+        // Said where the one who started it looks, as the window shows it too.
+        errors_ << "musicbox: the child lock is on. " << kLeaveHint << "\n";
     }
 
-    PainterFiles files;
-    files.textFont = findTextFont();
-    files.emojiFont = findEmojiFont();
-    files.cacheDir = options_.cacheDir;
+    const PainterFiles files{findTextFont(), findEmojiFont(), options_.cacheDir,
+                             options_.stampsDir};
     painter_ = std::make_unique<Painter>(renderer_, files, engine_.diagnostics());
     return true;
 }
@@ -230,6 +226,10 @@ void DesktopWindow::handleEvents() {
                 break;
         }
     }
+    if (options_.raiseAsked && options_.raiseAsked()) {
+        engine_.diagnostics().write("window: another start asked for Music Box; to the front");
+        bringToFront(window_, lock_.engaged());
+    }
     if (lock_.holdComplete(clock()) && !leaveAt_) {
         engine_.diagnostics().write("child lock: Escape held for 3 seconds; leaving");
         leaveAt_ = clock() + options_.sounds->playLeaveTune();
@@ -266,7 +266,8 @@ void DesktopWindow::feedPointer() {
 void DesktopWindow::drawFrame() {
     const auto& scenes = engine_.sceneList();
     const bool splash = !scenes.empty() && engine_.currentSceneName() == scenes.front();
-    const auto& items = drawing_->build(engine_, lock_.engaged() && splash ? kLeaveHint : "");
+    const bool hint = leaveHint_.shows(lock_, splash, clock());
+    const auto& items = drawing_->build(engine_, hint ? kLeaveHint : "");
     for (const std::string& sprite : drawing_->takeUnknownSprites())
         engine_.diagnostics().write("art: no picture for the sprite \"" + sprite + "\" in " +
                                     options_.artFile.string() + "; a grey placeholder shows");

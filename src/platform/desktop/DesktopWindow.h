@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/FrameLog.h"
 #include "platform/desktop/InterstitialCover.h"
+#include "platform/desktop/LeaveHint.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneDrawing.h"
@@ -37,10 +39,13 @@ struct WindowOptions {
     // A scripted run keeps to real time, so that a person can watch it; unpaced it runs as fast
     // as it draws.
     bool paced = true;
-    std::filesystem::path artFile;   // the art catalogue
-    std::filesystem::path cacheDir;  // emoji glyphs between runs; never the data folder
-    std::filesystem::path frameLog;  // "": no line per shown frame
+    std::filesystem::path artFile;    // the art catalogue
+    std::filesystem::path cacheDir;   // emoji glyphs between runs; never the data folder
+    std::filesystem::path stampsDir;  // what the art catalogue's image files are named from
+    std::filesystem::path frameLog;   // "": no line per shown frame
     DesktopSounds* sounds = nullptr;
+    // Whether a second start asked for this window since the last call; nothing: none can.
+    std::function<bool()> raiseAsked;
 };
 
 // The desktop window: an SDL2 window showing the host's screen letterboxed at 16:9, the mouse
@@ -120,6 +125,7 @@ private:
     bool sdlStarted_ = false;
     bool scripted_ = false;
     ChildLock lock_;
+    LeaveHint leaveHint_;
     bool leaving_ = false;
     std::optional<double> leaveAt_;
 

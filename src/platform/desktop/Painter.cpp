@@ -53,6 +53,7 @@ SDL_Texture* uploadOpaque(SDL_Renderer* renderer, SDL_Surface* s, Uint32 windowF
 Painter::Painter(SDL_Renderer* renderer, const PainterFiles& files, Log& diagnostics)
     : renderer_(renderer),
       glyphs_(files.emojiFont, files.cacheDir, diagnostics),
+      images_(files.stampsDir, diagnostics),
       text_(files.textFont, diagnostics) {
     star_ = upload(renderer_, makeStar(kStarSize));
     SDL_RendererInfo info{};
@@ -72,6 +73,7 @@ void Painter::trim() {
     // again quickly, and the glyphs come back from the cache folder.
     cache_.clear();
     glyphs_.clear();
+    images_.clear();
     // A new texture may take a freed one's address: the next frame is drawn whole.
     damage_.forget();
 }
@@ -81,7 +83,8 @@ CachedTexture Painter::composedTexture(const Picture& picture, int width, int he
     const TextSource texts = [this](const std::string& text, int pixels, Rgba8 colour) {
         return text_.render(text, pixels, 0, colour);
     };
-    SDL_Surface* s = composePicture(picture, width, height, glyphs, texts);
+    const ImageSource images = [this](const std::string& f) { return images_.image(f); };
+    SDL_Surface* s = composePicture(picture, width, height, glyphs, texts, images);
     if (!s) return {};
     PictureTiles tiles = tilesOf(s);
     // Opaque: every row of tiles is one covered piece from edge to edge.

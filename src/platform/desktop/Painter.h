@@ -12,6 +12,7 @@
 #include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneDrawing.h"
+#include "platform/desktop/StampImages.h"
 #include "platform/desktop/TextPainter.h"
 #include "platform/desktop/TextureCache.h"
 
@@ -23,6 +24,7 @@ struct PainterFiles {
     std::filesystem::path textFont;   // a friendly font for texts
     std::filesystem::path emojiFont;  // colour emoji
     std::filesystem::path cacheDir;   // where emoji glyphs are kept between runs
+    std::filesystem::path stampsDir;  // what the catalogue's image files are named from
 };
 
 // Draws a frame's items into the window: pictures composed once per size into textures, texts
@@ -86,6 +88,7 @@ private:
 
     SDL_Renderer* renderer_;
     EmojiGlyphs glyphs_;
+    StampImages images_;
     TextPainter text_;
     TextureCache cache_;
     SDL_Texture* star_ = nullptr;

@@ -57,6 +57,13 @@ PixelBox pixelsOf(const PictureBox& b, int w, int h) {
     return {b.x * fw, b.y * fh, (b.x + b.width) * fw, (b.y + b.height) * fh};
 }
 
+// A box given in fractions of another box.
+PixelBox pixelsOf(const PictureBox& b, const PixelBox& within) {
+    const float w = within.x1 - within.x0, h = within.y1 - within.y0;
+    return {within.x0 + b.x * w, within.y0 + b.y * h, within.x0 + (b.x + b.width) * w,
+            within.y0 + (b.y + b.height) * h};
+}
+
 // Calls fn(x, y, px, py) for every pixel the box touches, with the pixel's centre.
 template <class Fn>
 void forPixels(const Target& t, const PixelBox& b, Fn fn) {
@@ -162,7 +169,8 @@ void glyph(const Target& t, const PixelBox& b, SDL_Surface* glyph, float alpha) 
 }  // namespace
 
 SDL_Surface* composePicture(const Picture& picture, int width, int height,
-                            const GlyphSource& glyphs, const TextSource& texts) {
+                            const GlyphSource& glyphs, const TextSource& texts,
+                            const ImageSource& images) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, 0);
@@ -190,6 +198,17 @@ SDL_Surface* composePicture(const Picture& picture, int width, int height,
                     glyph(t, b, g, l.alpha);
                 else
                     ellipse(t, b, {255, 204, 77, 255});  // no emoji font: a plain yellow disc
+                break;
+            case PictureLayer::Kind::Image:
+                if (SDL_Surface* image = images ? images(l.image) : nullptr) {
+                    glyph(t, b, image, l.alpha);
+                } else {
+                    // As for a sprite the catalogue does not know: grey with a question mark.
+                    const Picture& missing = ArtCatalogue::placeholder();
+                    roundRect(t, b, missing.layers[0].round, missing.layers[0].color);
+                    if (SDL_Surface* g = glyphs(missing.layers[1].emoji))
+                        glyph(t, pixelsOf(missing.layers[1].box, b), g, 1);
+                }
                 break;
         }
     }

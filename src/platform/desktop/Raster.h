@@ -18,6 +18,9 @@ namespace mb {
 // The glyph of an emoji text, or nullptr when there is none; the surface stays owned by the
 // caller's cache.
 using GlyphSource = std::function<SDL_Surface*(const std::string& emoji)>;
+// The picture of an image layer's file, or nullptr when it cannot be had (the layer then shows
+// the grey placeholder); owned by the caller's cache like the glyphs.
+using ImageSource = std::function<SDL_Surface*(const std::string& file)>;
 
 // A new surface holding a text rendered at about that height in pixels, in that colour, which
 // the caller frees; nullptr when there is no font.
@@ -26,7 +29,8 @@ using TextSource = std::function<SDL_Surface*(const std::string& text, int pixel
 // A new surface of that size holding the picture's layers drawn in order, then its label (left
 // out without a text source); nullptr when SDL cannot make one.
 SDL_Surface* composePicture(const Picture& picture, int width, int height,
-                            const GlyphSource& glyphs, const TextSource& texts = {});
+                            const GlyphSource& glyphs, const TextSource& texts = {},
+                            const ImageSource& images = {});
 // A white five-pointed star on a clear square.
 SDL_Surface* makeStar(int size);
 

@@ -278,11 +278,13 @@ const std::vector<DrawItem>& SceneDrawing::build(const Engine& engine, const std
         DrawItem item;
         item.kind = DrawItem::Kind::Text;
         item.text = hint;
-        item.fontSize = 30;
+        // Large, across the top where a grown-up looks, and last, so no ad covers it.
+        item.fontSize = kHintFontSize;
+        item.color = {255, 236, 130, 255};
         item.centreX = static_cast<float>(engine.screenWidth()) / 2;
-        item.centreY = screenHeight_ - 40;
+        item.centreY = kHintFontSize;
         item.width = static_cast<float>(engine.screenWidth());
-        item.height = 50;
+        item.height = 2 * kHintFontSize;
         items_.push_back(std::move(item));
     }
     return items_;

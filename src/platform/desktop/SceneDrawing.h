@@ -44,6 +44,8 @@ struct DrawItem {
 
 class SceneDrawing {
 public:
+    static constexpr int kHintFontSize = 48;
+
     // The interstitial's close button, in logical screen pixels from the top left.
     static ScreenRect interstitialCloseButton(int screenWidth);
 
@@ -52,8 +54,8 @@ public:
     // The frame's items in drawing order, back to front (the painter's algorithm): world sprites
     // through the main camera (by sorting order, then the farthest first), their sparkles, the UI
     // canvases by sorting order (in each one, images, texts and sparkles in hierarchy order), the
-    // banner and the interstitial, the overlay's labels, and `hint` in small text at the bottom
-    // when it is not empty.
+    // banner and the interstitial, the overlay's labels, and `hint` in large text across the top,
+    // over everything, when it is not empty.
     const std::vector<DrawItem>& build(const Engine& engine, const std::string& hint = {});
     const std::vector<DrawItem>& items() const { return items_; }
 
