@@ -25,6 +25,7 @@
 #include "modes/Parallax.h"
 #include "play/KeyPlay.h"
 #include "play/TapAnswer.h"
+#include "play/WinCheer.h"
 #include "reporting/AdController.h"
 #include "reporting/AnalyticsEvents.h"
 
@@ -58,6 +59,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<TutorialFinger>("TutorialFinger");
     r.add<UiItem>("UiItem");
     r.add<UiManager>("UiManager");
+    r.add<WinCheer>("WinCheer");
 }
 
 }  // namespace mb

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "host/audio/ClipAudio.h"
+#include "host/audio/WavFile.h"
+#include "host/base/JsonData.h"
+
+namespace {
+
+const std::string kCache = MUSICBOX_TEST_CACHE;
+
+std::vector<float> leftSide(const std::filesystem::path& wav) {
+    mb::ClipAudio audio;
+    EXPECT_EQ(mb::readWav(wav, audio), "");
+    std::vector<float> left;
+    for (std::size_t i = 0; i < audio.frames(); ++i) left.push_back(audio.samples[2 * i]);
+    return left;
+}
+
+// The root mean square from one time to another.
+double rms(const std::vector<float>& s, double from, double to) {
+    const auto a = static_cast<std::size_t>(std::max(0.0, from) * mb::kSampleRate);
+    const auto b = std::min(s.size(), static_cast<std::size_t>(to * mb::kSampleRate));
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+}
+
+const mb::Data* component(const mb::Data& dump, const std::string& path, const std::string& type) {
+    for (const mb::Data& o : dump.find("objects")->asArray())
+        if (o.find("path")->asString() == path)
+            for (const mb::Data& c : o.find("components")->asArray())
+                if (c.find("type")->asString() == type) return &c;
+    return nullptr;
+}
+
+struct WinCase {
+    int game;
+    std::string move;  // one catch of the script
+};
+
+// A mini-game played to its win with a dump after every catch: the first dump in which the
+// jingle plays tells when the win came (its time less the jingle's position). From there on the
+// mix carries the jingle, louder than the catches before it, and the confetti emitter plays.
+TEST(SoundRun, AWonMiniGamePlaysTheJingleAndFiresTheConfetti) {
+    const WinCase cases[] = {{0, "tap-tagged item\nwait 0.4\n"},
+                             {3, "drag-onto Hero item 0.5\nwait 0.5\n"}};
+    for (const WinCase& c : cases) {
+        SCOPED_TRACE(c.game);
+        TempFolder folder;
+        std::string script;
+        constexpr int kCatches = 110;
+        for (int i = 0; i < kCatches; ++i)
+            script += c.move + "dump " + (folder.path() / std::to_string(i)).string() + "\n";
+        const auto wav = folder.path() / "mix.wav";
+        const ProgramRun run =
+            runMusicBox(folder, script,
+                        "--scene MiniGame_" + std::to_string(c.game) + " --render-audio '" +
+                            wav.string() + "' --cache-dir '" + kCache + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+
+        std::optional<double> win;
+        for (int i = 0; i < kCatches && !win; ++i) {
+            const auto dump = mb::parseJson(readText(folder.path() / std::to_string(i)));
+            ASSERT_TRUE(dump) << dump.error();
+            const mb::Data* jingle = component(*dump, "Sounds/WinJingle", "AudioChannel");
+            const mb::Data* confetti = component(*dump, "Canvas/WinConfetti", "ParticleEmitter");
+            ASSERT_TRUE(jingle && confetti);
+            const mb::Data& sound = *jingle->find("state");
+            const mb::Data& burst = *confetti->find("state");
+            if (!sound.find("playing")->asBool()) {
+                EXPECT_EQ(burst.find("plays")->asNumber(), 0) << "no confetti before the win";
+                continue;
+            }
+            win = dump->find("realTime")->asNumber() - sound.find("position")->asNumber();
+            EXPECT_TRUE(burst.find("playing")->asBool());
+            EXPECT_EQ(burst.find("plays")->asNumber(), 1);
+        }
+        ASSERT_TRUE(win) << "the game was won within the script";
+
+        const std::vector<float> mix = leftSide(wav);
+        const double during = rms(mix, *win, *win + 1.5);
+        const double before = rms(mix, *win - 3, *win - 0.1);
+        EXPECT_GT(during, 0.03) << "the jingle sounds";
+        EXPECT_GT(during, 2 * before) << "louder than the seconds before the win";
+        // Its last chord rings on to the end of its 1.8 seconds.
+        EXPECT_GT(rms(mix, *win + 1.5, *win + 1.75), 0.005);
+    }
+}
+
+}  // namespace
