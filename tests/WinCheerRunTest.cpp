@@ -94,4 +94,46 @@ TEST(SoundRun, AWonMiniGamePlaysTheJingleAndFiresTheConfetti) {
     }
 }
 
+// How long the mix sounds (above -80 dBFS) from a time on, gaps under 5 ms bridged.
+double soundingFrom(const std::vector<float>& s, double from) {
+    std::size_t i = static_cast<std::size_t>(from * mb::kSampleRate);
+    while (i < s.size() && std::fabs(s[i]) <= 1e-4f) ++i;
+    const std::size_t onset = i;
+    std::size_t last = i;
+    for (; i < s.size() && i - last < 240; ++i)
+        if (std::fabs(s[i]) > 1e-4f) last = i;
+    return static_cast<double>(last - onset) / mb::kSampleRate;
+}
+
+struct ClickCase {
+    std::string scene, button, next, channel;
+};
+
+// A button's click whose press changes the scene plays its whole length (0.08 s, about 71 ms of
+// it above -80 dBFS) in the next scene; cut by the load it sounded for about 21 ms. Once it has
+// ended, the channel's object kept for it is gone, and the next scene has its own click.
+TEST(SoundRun, AClickThatChangesTheScenePlaysToItsEndInTheNextScene) {
+    const ClickCase cases[] = {{"MainScene", "Piano_btn", "Piano", "ClickSound"},
+                               {"Piano", "Return_btn", "MainScene", "Click"}};
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        TempFolder folder;
+        const auto wav = folder.path() / "mix.wav", dump = folder.path() / "after.json";
+        const ProgramRun run = runMusicBox(folder,
+                                           "wait 1\nclick " + c.button + "\nwait 1\nexpect-scene " +
+                                               c.next + "\ndump " + dump.string() + "\n",
+                                           "--scene " + c.scene + " --render-audio '" +
+                                               wav.string() + "' --cache-dir '" + kCache + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_GT(soundingFrom(leftSide(wav), 1), 0.065);
+
+        const auto after = mb::parseJson(readText(dump));
+        ASSERT_TRUE(after) << after.error();
+        int kept = 0;
+        for (const mb::Data& o : after->find("objects")->asArray())
+            kept += o.find("name")->asString() == c.channel;
+        EXPECT_EQ(kept, 0) << "the clicked scene's channel went once it had played";
+    }
+}
+
 }  // namespace

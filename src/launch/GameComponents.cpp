@@ -24,6 +24,7 @@
 #include "modes/Klavishi.h"
 #include "modes/Parallax.h"
 #include "play/KeyPlay.h"
+#include "play/SoundOutlastsLoad.h"
 #include "play/TapAnswer.h"
 #include "play/WinCheer.h"
 #include "reporting/AdController.h"
@@ -54,6 +55,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<Player>("Player");
     r.add<SceneLoader>("SceneLoader");
     r.add<SleepTimer>("SleepTimer");
+    r.add<SoundOutlastsLoad>("SoundOutlastsLoad");
     r.add<SplashScreen>("SplashScreen");
     r.add<TapAnswer>("TapAnswer");
     r.add<TutorialFinger>("TutorialFinger");

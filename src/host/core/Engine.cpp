@@ -189,6 +189,10 @@ bool Engine::start(const std::string& sceneName) {
     return in_->loads.start(sceneName);
 }
 
+bool Engine::sceneLoadPending() const {
+    return in_->loads.anyPending();
+}
+
 void Engine::loadScene(const std::string& name) {
     in_->loads.loadAtFrameEnd(name);
 }

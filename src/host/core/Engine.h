@@ -113,6 +113,9 @@ public:
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
     std::shared_ptr<SceneLoad> loadSceneAsync(int sceneListIndex);
     const std::string& currentSceneName() const;
+    // A scene load was asked for and has not swapped the scene yet: the scene's objects go at
+    // a coming frame boundary.
+    bool sceneLoadPending() const;
     const std::vector<std::string>& sceneList() const;
     // Reads and builds a scene file now, replacing the current scene (tests and tools).
     bool loadSceneNow(const std::string& name);

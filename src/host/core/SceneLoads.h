@@ -40,6 +40,8 @@ public:
     bool loadData(const std::string& name, const Data& data, const std::string& source,
                   const SceneOrigins* origins);
     const std::string& currentScene() const { return current_; }
+    // A load was asked for and has not replaced the scene yet.
+    bool anyPending() const { return !pending_.empty(); }
 
 private:
     struct Pending {
