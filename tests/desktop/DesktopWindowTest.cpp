@@ -423,6 +423,30 @@ TEST_F(DesktopWindow, LockedItFillsTheDisplayAndTellsTheWayOutWhereAGrownUpLooks
     EXPECT_TRUE(hintShown()) << "it stays a while after the key is let go";
 }
 
+// The window's key events reach the engine as held keys: down until their key-up, and all let go
+// when the window loses the keyboard, since no key-up comes then.
+TEST_F(DesktopWindow, KeysAreHeldFromTheirPressToTheirReleaseOrALostFocus) {
+    open(true);
+    untilScene("MainScene");
+    const auto held = [&] { return engine->input().keysHeld(); };
+    key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    frames(2);
+    EXPECT_EQ(held(), (std::set<std::string>{"A"}));
+    key(SDL_KEYDOWN, SDL_SCANCODE_B);
+    frames(1);
+    EXPECT_EQ(held(), (std::set<std::string>{"A", "B"}));
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    frames(1);
+    EXPECT_EQ(held(), (std::set<std::string>{"B"}));
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(backend->window());
+    push(lost);
+    frames(1);
+    EXPECT_TRUE(held().empty());
+}
+
 // The goodbye tune sounds once, and the app closes when it is over.
 TEST_F(DesktopWindow, AfterTheEscapeHoldTheGoodbyeTunePlaysBeforeTheAppCloses) {
     struct Tune : mb::DesktopSounds {

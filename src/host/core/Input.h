@@ -24,6 +24,8 @@ public:
         rawHeldKeys_.insert(key);
     }
     void releaseKey(const std::string& key) { rawHeldKeys_.erase(key); }
+    // Every held key let go at once: the window lost the keyboard, so no key-up would come.
+    void releaseAllKeys() { rawHeldKeys_.clear(); }
 
     // Called by the frame loop at the start of a frame.
     void beginFrame();

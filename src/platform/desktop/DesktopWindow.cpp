@@ -194,6 +194,7 @@ void DesktopWindow::windowInput(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             lock_.releaseAll();
+            engine_.input().releaseAllKeys();
             break;
         default:
             break;
