@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AnswerRuns.h"
+#include "RenderedSound.h"
 #include "RunProgram.h"
 #include "host/audio/ClipAudio.h"
 #include "host/audio/WavFile.h"
@@ -113,14 +114,6 @@ TEST(AnswersRun, AKeyTapsTheNextShownButtonInTurnAndTurnsTheCarousel) {
     }
 }
 
-double rms(const std::vector<float>& s, double from, double to) {
-    const auto a = static_cast<std::size_t>(from * mb::kSampleRate);
-    const auto b = std::min(s.size(), static_cast<std::size_t>(to * mb::kSampleRate));
-    double sum = 0;
-    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
-}
-
 // A held key holds the keyboard: the piece sounds while it is down, also past a finger lifted
 // meanwhile, and stops after the keyboard's pause once it is let go.
 TEST(AnswersRun, AHeldKeyPlaysThePieceUntilItIsLetGo) {
@@ -134,10 +127,8 @@ TEST(AnswersRun, AHeldKeyPlaysThePieceUntilItIsLetGo) {
     ASSERT_TRUE(held) << held.error();
     EXPECT_EQ(stateOf(*held, "GameManager", "musicPlaying"), 1);
     EXPECT_EQ(stateOf(run.dump, "GameManager", "musicPlaying"), 0);
-    mb::ClipAudio audio;
-    ASSERT_EQ(mb::readWav(wav, audio), "");
-    std::vector<float> left;
-    for (std::size_t i = 0; i < audio.frames(); ++i) left.push_back(audio.samples[2 * i]);
+    const std::vector<float> left = leftSide(wav);
+    ASSERT_FALSE(left.empty());
     EXPECT_LT(rms(left, 0, 0.9), 1e-4) << "silent before the key";
     EXPECT_GT(rms(left, 1.2, 3.9), 0.01) << "the piece while the key is down";
     EXPECT_LT(rms(left, 6.5, 7), 1e-4) << "silent after it is let go";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderedSound.h"
 #include "RunProgram.h"
 #include "host/audio/ClipAudio.h"
 #include "host/audio/WavFile.h"
@@ -48,15 +49,6 @@ protected:
 
     TempFolder folder;
 };
-
-// The square root of the mean square of the samples from one time to another (one side).
-double rms(const std::vector<float>& s, double from, double to) {
-    const auto a = static_cast<std::size_t>(std::max(0.0, from) * mb::kSampleRate);
-    const auto b = std::min(s.size(), static_cast<std::size_t>(to * mb::kSampleRate));
-    double sum = 0;
-    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
-}
 
 float peak(const std::vector<float>& s, double from, double to) {
     const auto a = static_cast<std::size_t>(from * mb::kSampleRate);
@@ -118,10 +110,8 @@ TEST_F(CornerRun, TheTestToneFollowsTheCapAndTheLullabyFadesOutInTheRenderedSoun
                         kToLullabies + "timescale 100\nwait 7.5\n" + dumpTo("asleep.json"),
                     "--seed 3 --render-audio '" + wav.string() + "' --cache-dir '" + kCache + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    mb::ClipAudio audio;
-    ASSERT_EQ(mb::readWav(wav, audio), "");
-    std::vector<float> left;
-    for (std::size_t i = 0; i < audio.frames(); ++i) left.push_back(audio.samples[2 * i]);
+    const std::vector<float> left = leftSide(wav);
+    ASSERT_FALSE(left.empty());
     const double length = static_cast<double>(left.size()) / mb::kSampleRate;
 
     // The tone starts a few frames after the gate's sum, about 6.3 s in.

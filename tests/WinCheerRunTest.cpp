@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderedSound.h"
 #include "RunProgram.h"
 #include "host/audio/ClipAudio.h"
 #include "host/audio/WavFile.h"
@@ -14,23 +15,6 @@
 namespace {
 
 const std::string kCache = MUSICBOX_TEST_CACHE;
-
-std::vector<float> leftSide(const std::filesystem::path& wav) {
-    mb::ClipAudio audio;
-    EXPECT_EQ(mb::readWav(wav, audio), "");
-    std::vector<float> left;
-    for (std::size_t i = 0; i < audio.frames(); ++i) left.push_back(audio.samples[2 * i]);
-    return left;
-}
-
-// The root mean square from one time to another.
-double rms(const std::vector<float>& s, double from, double to) {
-    const auto a = static_cast<std::size_t>(std::max(0.0, from) * mb::kSampleRate);
-    const auto b = std::min(s.size(), static_cast<std::size_t>(to * mb::kSampleRate));
-    double sum = 0;
-    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
-}
 
 const mb::Data* component(const mb::Data& dump, const std::string& path, const std::string& type) {
     for (const mb::Data& o : dump.find("objects")->asArray())
