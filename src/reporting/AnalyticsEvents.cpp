@@ -27,7 +27,8 @@ void AnalyticsEvents::update() {
 }
 
 bool AnalyticsEvents::sharingOn(const Settings& stored) {
-    return stored.getInt(settings::kAnalyticsSharing, 1) != 0;
+    return stored.getInt(settings::kAnalyticsSharing, settings::kAnalyticsSharingOn) !=
+           settings::kAnalyticsSharingOff;
 }
 
 bool AnalyticsEvents::followSharing() {

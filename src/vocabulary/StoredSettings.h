@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/base/VolumeCap.h"
+
 // Keys of the stored integer settings.
 namespace mb::settings {
 
@@ -31,10 +33,9 @@ inline std::optional<int> categoryIndexOf(const std::string& lowerCaseScene) {
 // Level starts reported on this device.
 inline const std::string kLevelCount = "levelCount";
 
-// The master volume cap in percent of full scale. The mixer reads the same key with the same
-// default (host/audio/ChannelFeed.h), which game folders may not include.
-inline const std::string kVolumeCapPercent = "VolumeCapPercent";
-inline constexpr int kDefaultVolumeCapPercent = 40;
+// The master volume cap in percent of full scale, the mixer's own key and default.
+inline const std::string& kVolumeCapPercent = mb::kVolumeCapSetting;
+inline constexpr int kDefaultVolumeCapPercent = mb::kDefaultVolumeCapPercent;
 
 // Minutes of Lullabies after which the music fades out and the screen dims; 0: never.
 inline const std::string kLullabySleepMinutes = "LullabySleepMinutes";

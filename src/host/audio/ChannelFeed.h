@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "host/audio/Mixer.h"
+#include "host/base/VolumeCap.h"
 
 namespace mb {
 
 class AudioChannel;
 class Component;
 class Engine;
-
-// The stored setting that caps the master volume, in percent of full scale.
-inline const std::string kVolumeCapSetting = "VolumeCapPercent";
-inline constexpr int kDefaultVolumeCapPercent = 40;
 
 // Watches the engine's audio channels after each frame and tells the mixer what changed, for the
 // span of sound that frame covers: a channel that starts, restarts or resumes plays from where
