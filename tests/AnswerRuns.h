@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FileText.h"
+#include "SceneDumps.h"
 #include "TempFolder.h"
 #include "host/base/JsonData.h"
 
@@ -56,16 +57,10 @@ inline std::string gameState(const mb::Data& dump) {
     return mb::toJson(copy, 1);
 }
 
-inline const mb::Data* objectAt(const mb::Data& dump, const std::string& path) {
-    for (const mb::Data& o : dump.find("objects")->asArray())
-        if (o.find("path")->asString() == path) return &o;
-    return nullptr;
-}
-
 // The state entry `key` of the first component of the object at path that has one.
 inline const mb::Data* stateEntry(const mb::Data& dump, const std::string& path,
                                   const std::string& key) {
-    const mb::Data* o = objectAt(dump, path);
+    const mb::Data* o = dumpedObjectAt(dump, path);
     if (!o) return nullptr;
     for (const mb::Data& c : o->find("components")->asArray())
         if (const mb::Data* state = c.find("state"))

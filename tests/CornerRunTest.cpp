@@ -7,6 +7,7 @@
 
 #include "RenderedSound.h"
 #include "RunProgram.h"
+#include "SceneDumps.h"
 #include "host/audio/ClipAudio.h"
 #include "host/audio/WavFile.h"
 #include "host/base/JsonData.h"
@@ -33,13 +34,8 @@ protected:
         EXPECT_TRUE(dump) << dump.error();
         return dump ? *dump : mb::Data();
     }
-    static const mb::Data* objectAt(const mb::Data& dump, const std::string& path) {
-        for (const mb::Data& o : dump.find("objects")->asArray())
-            if (o.find("path")->asString() == path) return &o;
-        return nullptr;
-    }
     static bool shown(const mb::Data& dump, const std::string& path) {
-        const mb::Data* o = objectAt(dump, path);
+        const mb::Data* o = dumpedObjectAt(dump, path);
         return o && o->find("shownInHierarchy")->asBool();
     }
     static int setting(const mb::Data& dump, const std::string& key) {
@@ -135,7 +131,7 @@ TEST_F(CornerRun, TheTestToneFollowsTheCapAndTheLullabyFadesOutInTheRenderedSoun
     const mb::Data asleep = readDump("asleep.json");
     EXPECT_TRUE(shown(asleep, "SleepCanvas/SleepDim"));
     EXPECT_EQ(asleep.find("scene")->asString(), "Lullabies");
-    const mb::Data* channel = objectAt(asleep, "Audio/Channel_0");
+    const mb::Data* channel = dumpedObjectAt(asleep, "Audio/Channel_0");
     ASSERT_NE(channel, nullptr);
     const mb::Data& component = channel->find("components")->asArray()[0];
     EXPECT_EQ(component.find("fields")->find("volume")->asNumber(), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "SceneDumps.h"
 #include "host/base/JsonData.h"
 
 namespace {
@@ -25,11 +26,6 @@ protected:
         EXPECT_TRUE(dump) << dump.error();
         return dump ? *dump : mb::Data();
     }
-    static const mb::Data* objectNamed(const mb::Data& dump, const std::string& name) {
-        for (const mb::Data& o : dump.find("objects")->asArray())
-            if (o.find("name")->asString() == name) return &o;
-        return nullptr;
-    }
     // The slots from left to right on the screen.
     static std::vector<std::string> slotsLeftToRight(const mb::Data& dump) {
         std::vector<std::pair<double, std::string>> slots;
@@ -44,7 +40,7 @@ protected:
         return names;
     }
     static bool shown(const mb::Data& dump, const std::string& name) {
-        const mb::Data* o = objectNamed(dump, name);
+        const mb::Data* o = dumpedObjectNamed(dump, name);
         return o && o->find("shownInHierarchy")->asBool();
     }
     // The "rate_us" lines the analytics service received, in order.

@@ -8,6 +8,7 @@
 
 #include "RenderedSound.h"
 #include "RunProgram.h"
+#include "SceneDumps.h"
 #include "host/audio/ClipAudio.h"
 #include "host/audio/WavFile.h"
 #include "host/base/JsonData.h"
@@ -15,14 +16,6 @@
 namespace {
 
 const std::string kCache = MUSICBOX_TEST_CACHE;
-
-const mb::Data* component(const mb::Data& dump, const std::string& path, const std::string& type) {
-    for (const mb::Data& o : dump.find("objects")->asArray())
-        if (o.find("path")->asString() == path)
-            for (const mb::Data& c : o.find("components")->asArray())
-                if (c.find("type")->asString() == type) return &c;
-    return nullptr;
-}
 
 struct WinCase {
     int game;
@@ -53,8 +46,9 @@ TEST(SoundRun, AWonMiniGamePlaysTheJingleAndFiresTheConfetti) {
         for (int i = 0; i < kCatches && !win; ++i) {
             const auto dump = mb::parseJson(readText(folder.path() / std::to_string(i)));
             ASSERT_TRUE(dump) << dump.error();
-            const mb::Data* jingle = component(*dump, "Sounds/WinJingle", "AudioChannel");
-            const mb::Data* confetti = component(*dump, "Canvas/WinConfetti", "ParticleEmitter");
+            const mb::Data* jingle = dumpedComponent(*dump, "Sounds/WinJingle", "AudioChannel");
+            const mb::Data* confetti =
+                dumpedComponent(*dump, "Canvas/WinConfetti", "ParticleEmitter");
             ASSERT_TRUE(jingle && confetti);
             const mb::Data& sound = *jingle->find("state");
             const mb::Data& burst = *confetti->find("state");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "SceneDumps.h"
 #include "TempFolder.h"
 #include "flow/SplashScreen.h"
 #include "host/base/JsonData.h"
@@ -566,11 +567,8 @@ TEST(DesktopRun, TheGrownUpsCornerOpensInAWindowByTheHoldAndTheGate) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto scene = mb::readJsonFile(dump);
     ASSERT_TRUE(scene) << scene.error();
-    bool panelShown = false;
-    for (const mb::Data& o : scene->find("objects")->asArray())
-        if (o.find("path")->asString() == "CornerPanels/CornerPanel")
-            panelShown = o.find("shownInHierarchy")->asBool();
-    EXPECT_TRUE(panelShown);
+    const mb::Data* panel = dumpedObjectAt(*scene, "CornerPanels/CornerPanel");
+    EXPECT_TRUE(panel && panel->find("shownInHierarchy")->asBool());
     SDL_Surface* s = IMG_Load(shot.c_str());
     ASSERT_TRUE(s) << IMG_GetError();
     if (const char* keep = std::getenv("MUSICBOX_KEEP_SCREENSHOTS"))
