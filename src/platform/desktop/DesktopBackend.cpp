@@ -65,9 +65,13 @@ int DesktopBackend::run(RunRequest& request) {
     window.setSounds(&sounds);
 
     engine.start(request.scene);
-    const int code = request.script ? window.runScript(*request.script, request.scriptName,
-                                                       request.scriptCommands)
-                                    : window.play();
+    int code = 0;
+    if (request.script) {
+        ScriptRunner runner = request.scriptRunner(errors_);
+        code = window.runScript(runner, *request.script, request.scriptName);
+    } else {
+        code = window.play();
+    }
     mix.silence();
     output.stop();
     return code;

@@ -323,11 +323,8 @@ void DesktopWindow::afterFrame() {
     std::this_thread::sleep_until(due);
 }
 
-int DesktopWindow::runScript(std::istream& script, const std::string& name,
-                             const std::vector<RunnerCommand>& extra) {
+int DesktopWindow::runScript(ScriptRunner& runner, std::istream& script, const std::string& name) {
     scripted_ = true;
-    ScriptRunner runner(engine_, errors_);
-    for (const RunnerCommand& command : extra) runner.addCommand(command);
     runner.setFrameHook([this] {
         afterFrame();
         return !leaving_;

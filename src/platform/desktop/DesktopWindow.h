@@ -70,10 +70,9 @@ public:
     // Plays on the real clock until a grown-up leaves (or, without the lock, the window closes).
     // Returns the exit code.
     int play();
-    // Runs a script in the window on the fixed step, with the runner's lines and `extra` ones.
-    // Returns the exit code.
-    int runScript(std::istream& script, const std::string& name,
-                  const std::vector<RunnerCommand>& extra = {});
+    // Runs a script with that runner in the window on the fixed step, the window drawn after
+    // every frame. Returns the exit code.
+    int runScript(ScriptRunner& runner, std::istream& script, const std::string& name);
 
     // --- one frame, in parts (tests drive these) --------------------------------------------
     // Takes the window's events: pointer, keys, the close button, size changes.
