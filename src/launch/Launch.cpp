@@ -21,12 +21,14 @@
 #include "launch/GameComponents.h"
 #include "launch/GameScriptCommands.h"
 #include "platform/Backend.h"
+#include "platform/desktop/FrameLog.h"
 #include "reporting/AdController.h"
 #include "reporting/AnalyticsEvents.h"
 #include "sdk/ads/AdNetworkConfig.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
 #include "sdk/analytics/SqliteAnalyticsClient.h"
 #include "sdk/device/LocalAdvertisingId.h"
+#include "vocabulary/SceneCatalogue.h"
 
 namespace mb {
 
@@ -159,12 +161,26 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
 
     if (!knownScene(engine, options.scene, errors)) return 2;
     if (options.showFps && !addFrameRateReadout(engine, options.assetsDir, errors)) return 1;
-    // What an earlier run left queued (it was killed before its send) goes out now, rather than
-    // waiting for this run's first event; with sharing off it is dropped instead.
-    if (AnalyticsEvents::sharingOn(engine.settings()))
-        analytics.sendBufferedEvents();
-    else
-        analytics.dropQueued();
+    // What an earlier run left queued (it was killed before its send) goes out from the frame
+    // after the first one past the splash, a batch a frame, so that it holds up neither the start
+    // nor a frame, nor waits for this run's first event; with sharing off it is dropped instead.
+    if (!AnalyticsEvents::sharingOn(engine.settings())) analytics.dropQueued();
+    engine.addFrameBoundaryHook([&](double) {
+        if (AnalyticsEvents::sharingOn(engine.settings()))
+            analytics.frameShown(engine.currentSceneName() != scenes::kSplashScreen);
+    });
+    // The frame log of a headless run: the same lines as a window's, one a frame run.
+    FrameLog frameLog;
+    if (options.headless && !options.frameLog.empty()) {
+        if (std::string error = frameLog.open(options.frameLog); !error.empty()) {
+            errors << "musicbox: " << error << "\n";
+            return 2;
+        }
+        engine.addFrameBoundaryHook([&](double) {
+            frameLog.frameShown(static_cast<std::int64_t>(engine.time().frame),
+                                engine.currentSceneName());
+        });
+    }
 
     RunRequest request{.engine = engine,
                        .scene = options.scene,
@@ -180,7 +196,10 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                        .raiseAsked = frontDoor.isOpen() ? std::function<bool()>(
                                                               [&] { return frontDoor.knocked(); })
                                                         : nullptr};
-    return backend.run(request);
+    const int code = backend.run(request);
+    // A run too short to drain its backlog sends the rest as it ends.
+    if (AnalyticsEvents::sharingOn(engine.settings())) analytics.sendAll();
+    return code;
 }
 
 }  // namespace mb

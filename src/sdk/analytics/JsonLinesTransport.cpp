@@ -48,18 +48,50 @@ std::optional<std::int64_t> JsonLinesTransport::nextPosition(std::string& error)
 
 bool JsonLinesTransport::deliver(const AnalyticsEvent& event, std::string& error) {
     const std::optional<End> end = this->end(error);
+    return end && append(*end, line(event), true, error);
+}
+
+std::optional<std::vector<std::int64_t>> JsonLinesTransport::nextPositions(
+    const std::vector<AnalyticsEvent>& events, std::string& error) {
+    const std::optional<std::int64_t> first = nextPosition(error);
+    if (!first) return std::nullopt;
+    std::vector<std::int64_t> positions;
+    std::int64_t at = *first;
+    for (const AnalyticsEvent& event : events) {
+        positions.push_back(at);
+        at += static_cast<std::int64_t>(line(event).size());
+    }
+    return positions;
+}
+
+bool JsonLinesTransport::write(const std::vector<AnalyticsEvent>& events, std::string& error) {
+    const std::optional<End> end = this->end(error);
     if (!end) return false;
+    std::string lines;
+    for (const AnalyticsEvent& event : events) lines += line(event);
+    return append(*end, lines, false, error);
+}
+
+bool JsonLinesTransport::sync(std::string& error) {
+    if (!open(error)) return false;
+    if (::fdatasync(fd_) == 0) return true;
+    error = failure("sync");
+    return false;
+}
+
+bool JsonLinesTransport::append(const End& end, const std::string& lines, bool synced,
+                                std::string& error) {
     // After a tail this app did not write, the event starts a line of its own; the one write
-    // keeps the newline and the line together.
-    const std::string text = (end->finished ? "" : "\n") + line(event);
+    // keeps the newline and the lines together.
+    const std::string text = (end.finished ? "" : "\n") + lines;
     bool written = writeAll(text, error);
-    if (written && ::fdatasync(fd_) != 0) {
+    if (written && synced && ::fdatasync(fd_) != 0) {
         error = failure("sync");
         written = false;
     }
-    // Take the line back; should that fail too, the next open cuts off what is left of it.
-    if (!written && ::ftruncate(fd_, end->size) != 0) {
-        unfinished_ = Unfinished{end->size, text};
+    // Take the lines back; should that fail too, the next open cuts off what is left of them.
+    if (!written && ::ftruncate(fd_, end.size) != 0) {
+        unfinished_ = Unfinished{end.size, text};
         close();
     }
     return written;
@@ -91,6 +123,8 @@ bool JsonLinesTransport::open(std::string& error) {
     // O_NOFOLLOW: events go into the data folder's own file, never through a link to another
     // one. O_NONBLOCK keeps a FIFO in its place from stalling the open; on a regular file it
     // changes nothing.
+    struct stat before {};
+    const bool existed = ::lstat(file_.c_str(), &before) == 0;
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
                  0644);
     if (fd_ < 0) {
@@ -119,7 +153,8 @@ bool JsonLinesTransport::open(std::string& error) {
     }
     // Syncing the folder keeps a newly created file across a power cut; should it fail, the lines
     // are still synced, so there is nothing better to do than go on.
-    const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        existed ? -1 : ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

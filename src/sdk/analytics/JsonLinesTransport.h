@@ -10,9 +10,9 @@
 namespace mb {
 
 // Appends each delivered event as one JSON line to `analytics.jsonl` in the data folder, synced
-// to disk before deliver() returns. A position is the byte where the event's line begins. The
-// file is opened on first use; a symbolic link or anything else but a regular file there is
-// refused, and every delivery fails naming it.
+// to disk before deliver() returns; a batch's lines go in one write and are synced by sync(). A
+// position is the byte where the event's line begins. The file is opened on first use; a symbolic
+// link or anything else but a regular file there is refused, and every delivery fails naming it.
 //
 // Only the app's own record may cut bytes off the file: landedAt() asked about a position where
 // the file ends in a start of the event's line, shorter than the line, takes that torn line back
@@ -35,6 +35,12 @@ public:
 
     std::optional<std::int64_t> nextPosition(std::string& error) override;
     bool deliver(const AnalyticsEvent& event, std::string& error) override;
+    // Every event of the batch: a line's position follows from the lengths of those before it.
+    std::optional<std::vector<std::int64_t>> nextPositions(
+        const std::vector<AnalyticsEvent>& events, std::string& error) override;
+    // The batch's lines in one write, not synced: the page cache holds them across a kill.
+    bool write(const std::vector<AnalyticsEvent>& events, std::string& error) override;
+    bool sync(std::string& error) override;
     Landed landedAt(std::int64_t position, const AnalyticsEvent& event,
                     std::string& error) override;
 
@@ -57,6 +63,9 @@ private:
     bool cutIfTorn(std::int64_t position, const std::string& text, std::string& error);
     std::optional<std::int64_t> size(std::string& error);
     bool writeAll(const std::string& text, std::string& error);
+    // Appends `lines` after `end` (a newline first after an unfinished line), synced when
+    // `synced`; on failure takes them back.
+    bool append(const End& end, const std::string& lines, bool synced, std::string& error);
     std::string failure(const char* what) const;
     void close();
 

@@ -1,5 +1,6 @@
 #include "sdk/analytics/SqliteAnalyticsClient.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "sdk/analytics/JsonLinesTransport.h"
@@ -26,6 +27,11 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
     }
 }
 
+SqliteAnalyticsClient::~SqliteAnalyticsClient() {
+    std::string error;
+    if (unsynced_ > 0 && !syncSent(error)) log_.write("Analytics send failed: " + error);
+}
+
 void SqliteAnalyticsClient::reportEvent(const std::string& name, const AnalyticsParams& params) {
     AnalyticsEvent event{name, params};
     if (queue_ && queue_->push(event)) return;
@@ -35,55 +41,156 @@ void SqliteAnalyticsClient::reportEvent(const std::string& name, const Analytics
 
 void SqliteAnalyticsClient::sendBufferedEvents() {
     std::string error;
-    if (!deliverQueued(error) || !deliverKept(error)) {
-        log_.write("Analytics send failed: " + error);
+    if (!sendBatch(error)) log_.write("Analytics send failed: " + error);
+}
+
+void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
+    switch (backlog_) {
+        case Backlog::Waiting:
+            if (pastTheSplash) backlog_ = Backlog::Due;
+            return;
+        case Backlog::Due:
+            backlog_ = Backlog::Started;
+            sendBufferedEvents();
+            return;
+        case Backlog::Started:
+            if (draining_) sendBufferedEvents();
+            return;
     }
+}
+
+void SqliteAnalyticsClient::sendAll() {
+    do {
+        sendBufferedEvents();
+    } while (draining_);
 }
 
 void SqliteAnalyticsClient::dropQueued() {
     kept_.clear();
+    draining_ = false;
     if (queue_ && !queue_->clear()) storageFailed(queue_->error());
 }
 
-// False when the transport fails; a storage failure ends the queue for the run but not the send.
-bool SqliteAnalyticsClient::deliverQueued(std::string& error) {
-    while (queue_) {
-        std::optional<SqliteEventQueue::Entry> entry;
-        if (!queue_->front(entry)) {
+bool SqliteAnalyticsClient::sendBatch(std::string& error) {
+    draining_ = false;
+    if (queue_ && !settled_) {
+        if (!settleSent(error)) return false;
+        settled_ = true;
+    }
+    std::size_t budget = kBatch;
+    while (queue_ && budget > 0) {
+        std::vector<SqliteEventQueue::Entry> entries;
+        if (!queue_->front(budget, entries)) {
             storageFailed(queue_->error());
             break;
         }
-        if (!entry) break;
-        if (!entry->unreadable.empty()) {
-            log_.write("Analytics event dropped: " + entry->unreadable);
-        } else if (!deliverOnce(*entry, error)) {
-            return false;
-        }
-        // Without storage the row stays, undelivered or marked, for the next run to settle.
-        if (queue_ && !queue_->remove(entry->id)) storageFailed(queue_->error());
+        if (entries.empty()) return deliverKept(error);
+        std::size_t taken = 0;
+        if (!sendSlice(entries, taken, error)) return false;
+        budget -= std::min(budget, taken);
     }
+    if (!queue_) return deliverKept(error);
+    draining_ = true;  // the budget is spent; the next frame finds whether anything is left
     return true;
 }
 
-bool SqliteAnalyticsClient::deliverOnce(const SqliteEventQueue::Entry& entry, std::string& error) {
-    if (entry.deliveringAt) {
-        switch (transport_->landedAt(*entry.deliveringAt, entry.event, error)) {
-            case AnalyticsTransport::Landed::Yes:
-                return true;
-            case AnalyticsTransport::Landed::Unknown:
-                return false;
-            case AnalyticsTransport::Landed::No:
-                break;
+// Sends the front of `entries`: an unreadable row or a row an earlier layout marked alone, else
+// the readable rows before the next such row, as one batch or as much of it as the transport
+// takes. `taken` counts the rows dealt with.
+bool SqliteAnalyticsClient::sendSlice(std::vector<SqliteEventQueue::Entry>& entries,
+                                      std::size_t& taken, std::string& error) {
+    SqliteEventQueue::Entry& first = entries.front();
+    if (!first.unreadable.empty() || first.deliveringAt) {
+        taken = 1;
+        if (!first.unreadable.empty()) {
+            log_.write("Analytics event dropped: " + first.unreadable);
+        } else if (!deliverMarked(first, error)) {
+            return false;
         }
+        // Without storage the row stays, undelivered or marked, for the next run to settle.
+        if (queue_ && !queue_->remove(first.id)) storageFailed(queue_->error());
+        return true;
     }
-    const std::optional<std::int64_t> position = transport_->nextPosition(error);
-    if (!position) return false;
-    // Delivering without the position on record could send the event twice after a kill.
-    if (!queue_->markDelivering(entry.id, *position)) {
+    std::vector<std::int64_t> ids;
+    std::vector<AnalyticsEvent> events;
+    for (SqliteEventQueue::Entry& entry : entries) {
+        if (!entry.unreadable.empty() || entry.deliveringAt) break;
+        ids.push_back(entry.id);
+        events.push_back(std::move(entry.event));
+    }
+    const std::optional<std::vector<std::int64_t>> positions =
+        transport_->nextPositions(events, error);
+    if (!positions) return false;
+    taken = std::min(positions->size(), events.size());
+    ids.resize(taken);
+    events.resize(taken);
+    if (taken == 0) {
+        error = "the transport takes no event";
+        return false;
+    }
+    // Delivering without the positions on record could send an event twice after a kill.
+    if (!queue_->markSent(ids, *positions)) {
         storageFailed(queue_->error());
         return true;
     }
-    return transport_->deliver(entry.event, error);
+    if (!transport_->write(events, error)) {
+        if (!queue_->unsend(ids)) storageFailed(queue_->error());
+        return false;
+    }
+    unsynced_ += taken;
+    return unsynced_ < kSentLimit || syncSent(error);
+}
+
+// What an earlier run sent stays delivered if the transport holds it whole at its position; the
+// rest goes back ahead of the queue. A delivery cut short leaves a landed start and a rest.
+bool SqliteAnalyticsClient::settleSent(std::string& error) {
+    std::vector<SqliteEventQueue::Entry> sent;
+    if (!queue_->sent(sent)) {
+        storageFailed(queue_->error());
+        return true;
+    }
+    std::vector<std::int64_t> back;
+    for (const SqliteEventQueue::Entry& entry : sent) {
+        if (back.empty() && entry.unreadable.empty()) {
+            switch (transport_->landedAt(*entry.deliveringAt, entry.event, error)) {
+                case AnalyticsTransport::Landed::Yes:
+                    ++unsynced_;
+                    continue;
+                case AnalyticsTransport::Landed::Unknown:
+                    return false;
+                case AnalyticsTransport::Landed::No:
+                    break;
+            }
+        }
+        back.push_back(entry.id);
+    }
+    if (!back.empty() && !queue_->unsend(back)) storageFailed(queue_->error());
+    return true;
+}
+
+bool SqliteAnalyticsClient::deliverMarked(const SqliteEventQueue::Entry& entry,
+                                          std::string& error) {
+    switch (transport_->landedAt(*entry.deliveringAt, entry.event, error)) {
+        case AnalyticsTransport::Landed::Yes:
+            return true;
+        case AnalyticsTransport::Landed::Unknown:
+            return false;
+        case AnalyticsTransport::Landed::No:
+            break;
+    }
+    // The row was marked before its delivery began, so the mark may stay while it goes again.
+    const std::optional<std::int64_t> position = transport_->nextPosition(error);
+    if (!position) return false;
+    if (!queue_->markSent({entry.id}, {*position})) {
+        storageFailed(queue_->error());
+        return true;
+    }
+    if (!transport_->write({entry.event}, error)) {
+        if (!queue_->unsend({entry.id})) storageFailed(queue_->error());
+        return false;
+    }
+    ++unsynced_;
+    return true;
 }
 
 bool SqliteAnalyticsClient::deliverKept(std::string& error) {
@@ -91,6 +198,13 @@ bool SqliteAnalyticsClient::deliverKept(std::string& error) {
         if (!transport_->deliver(kept_.front(), error)) return false;
         kept_.pop_front();
     }
+    return true;
+}
+
+bool SqliteAnalyticsClient::syncSent(std::string& error) {
+    if (!transport_->sync(error)) return false;
+    unsynced_ = 0;
+    if (queue_ && !queue_->forgetSent()) storageFailed(queue_->error());
     return true;
 }
 

@@ -114,23 +114,42 @@ bool SqliteEventQueue::openFile() {
         sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db_.reset(db);
     if (opened != SQLITE_OK) return fail();
-    // WAL with full sync: every commit is on disk when it returns, so a reported event outlives
-    // a kill or a power cut right after reportEvent(). The first statement also finds a file that
-    // is not a database.
+    // WAL without a sync per commit: a commit is in the log, which outlives a kill, when it
+    // returns; markSent() alone waits for the disk. Deleted rows are overwritten, so that nothing
+    // of a dropped event stays readable. The first statement also finds a file that is not a
+    // database. The `sent` table came with batched delivery; a file from before gets it here.
     const char* schema =
         "PRAGMA journal_mode = WAL;"
-        "PRAGMA synchronous = FULL;"
+        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA secure_delete = ON;"
         "CREATE TABLE IF NOT EXISTS events ("
         "  id INTEGER PRIMARY KEY,"
         "  name TEXT NOT NULL,"
         "  params TEXT NOT NULL,"
-        "  delivering_at INTEGER)";
+        "  delivering_at INTEGER);"
+        "CREATE TABLE IF NOT EXISTS sent ("
+        "  id INTEGER PRIMARY KEY,"
+        "  name TEXT NOT NULL,"
+        "  params TEXT NOT NULL,"
+        "  position INTEGER NOT NULL)";
     if (sqlite3_exec(db_.get(), schema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    return prepare(push_, "INSERT INTO events (name, params) VALUES (?, ?)") &&
+    // A new row's id follows those of both tables, so that a row moved back from `sent` keeps
+    // its place ahead of every row reported after it.
+    return prepare(push_,
+                   "INSERT INTO events (id, name, params) VALUES (1 + max("
+                   "  coalesce((SELECT max(id) FROM events), 0),"
+                   "  coalesce((SELECT max(id) FROM sent), 0)), ?, ?)") &&
            prepare(front_,
-                   "SELECT id, name, params, delivering_at FROM events ORDER BY id LIMIT 1") &&
-           prepare(mark_, "UPDATE events SET delivering_at = ? WHERE id = ?") &&
-           prepare(remove_, "DELETE FROM events WHERE id = ?");
+                   "SELECT id, name, params, delivering_at FROM events ORDER BY id LIMIT ?") &&
+           prepare(toSent_,
+                   "INSERT INTO sent (id, name, params, position)"
+                   "  SELECT id, name, params, ? FROM events WHERE id = ?") &&
+           prepare(fromEvents_, "DELETE FROM events WHERE id = ?") &&
+           prepare(sent_, "SELECT id, name, params, position FROM sent ORDER BY id") &&
+           prepare(toEvents_,
+                   "INSERT INTO events (id, name, params)"
+                   "  SELECT id, name, params FROM sent WHERE id = ?") &&
+           prepare(fromSent_, "DELETE FROM sent WHERE id = ?");
 }
 
 bool SqliteEventQueue::damaged() const {
@@ -141,10 +160,9 @@ bool SqliteEventQueue::damaged() const {
 
 void SqliteEventQueue::close() {
     // The statements go first: a database closes for good only once none is left.
-    push_.reset();
-    front_.reset();
-    mark_.reset();
-    remove_.reset();
+    for (Statement* statement :
+         {&push_, &front_, &toSent_, &fromEvents_, &sent_, &toEvents_, &fromSent_})
+        statement->reset();
     db_.reset();
 }
 
@@ -157,11 +175,21 @@ bool SqliteEventQueue::push(const AnalyticsEvent& event) {
     return run(push_.get());
 }
 
-bool SqliteEventQueue::front(std::optional<Entry>& entry) {
-    entry.reset();
-    sqlite3_stmt* statement = front_.get();
-    const int step = sqlite3_step(statement);
-    if (step == SQLITE_ROW) {
+bool SqliteEventQueue::front(std::size_t limit, std::vector<Entry>& entries) {
+    sqlite3_bind_int64(front_.get(), 1, static_cast<sqlite3_int64>(limit));
+    const bool ok = readEntries(front_.get(), entries);
+    sqlite3_clear_bindings(front_.get());
+    return ok;
+}
+
+bool SqliteEventQueue::sent(std::vector<Entry>& entries) {
+    return readEntries(sent_.get(), entries);
+}
+
+bool SqliteEventQueue::readEntries(sqlite3_stmt* statement, std::vector<Entry>& entries) {
+    entries.clear();
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         Entry found;
         found.id = sqlite3_column_int64(statement, 0);
         found.event.name = columnText(statement, 1);
@@ -175,28 +203,58 @@ bool SqliteEventQueue::front(std::optional<Entry>& entry) {
         if (sqlite3_column_type(statement, 3) != SQLITE_NULL) {
             found.deliveringAt = sqlite3_column_int64(statement, 3);
         }
-        entry = std::move(found);
+        entries.push_back(std::move(found));
     }
-    const bool ok = step == SQLITE_ROW || step == SQLITE_DONE || fail();
+    const bool ok = step == SQLITE_DONE || fail();
     sqlite3_reset(statement);
     return ok;
 }
 
-bool SqliteEventQueue::markDelivering(std::int64_t id, std::int64_t position) {
-    sqlite3_bind_int64(mark_.get(), 1, position);
-    sqlite3_bind_int64(mark_.get(), 2, id);
-    return run(mark_.get());
+template <typename Each>
+bool SqliteEventQueue::transaction(bool synced, std::size_t count, Each each) {
+    if (!exec(synced ? "PRAGMA synchronous = FULL; BEGIN" : "BEGIN")) return false;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < count; ++i) ok = each(i);
+    if (ok) ok = exec("COMMIT");
+    if (!ok) {
+        // The failure's own text is the one to keep; the rollback only tidies up.
+        const std::string why = error_;
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        error_ = why;
+    }
+    if (synced) ok = exec("PRAGMA synchronous = NORMAL") && ok;
+    return ok;
+}
+
+bool SqliteEventQueue::markSent(const std::vector<std::int64_t>& ids,
+                                const std::vector<std::int64_t>& positions) {
+    return transaction(true, ids.size(), [&](std::size_t i) {
+        sqlite3_bind_int64(toSent_.get(), 1, positions[i]);
+        sqlite3_bind_int64(toSent_.get(), 2, ids[i]);
+        sqlite3_bind_int64(fromEvents_.get(), 1, ids[i]);
+        return run(toSent_.get()) && run(fromEvents_.get());
+    });
+}
+
+bool SqliteEventQueue::unsend(const std::vector<std::int64_t>& ids) {
+    return transaction(false, ids.size(), [&](std::size_t i) {
+        sqlite3_bind_int64(toEvents_.get(), 1, ids[i]);
+        sqlite3_bind_int64(fromSent_.get(), 1, ids[i]);
+        return run(toEvents_.get()) && run(fromSent_.get());
+    });
+}
+
+bool SqliteEventQueue::forgetSent() {
+    return exec("DELETE FROM sent");
 }
 
 bool SqliteEventQueue::remove(std::int64_t id) {
-    sqlite3_bind_int64(remove_.get(), 1, id);
-    return run(remove_.get());
+    sqlite3_bind_int64(fromEvents_.get(), 1, id);
+    return run(fromEvents_.get());
 }
 
 bool SqliteEventQueue::clear() {
-    if (sqlite3_exec(db_.get(), "PRAGMA secure_delete = ON; DELETE FROM events", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
-        return fail();
+    if (!exec("DELETE FROM events")) return false;
     // The log still holds the deleted rows' pages until a checkpoint copies it back and empties
     // it; a busy checkpoint leaves that to the next one, and the rows are gone either way.
     sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -216,6 +274,10 @@ bool SqliteEventQueue::run(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return ok;
+}
+
+bool SqliteEventQueue::exec(const char* sql) {
+    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail();
 }
 
 bool SqliteEventQueue::fail() {
