@@ -36,3 +36,8 @@ inline long long queryQueue(const std::filesystem::path& folder, const std::stri
 inline long long queuedRows(const std::filesystem::path& folder) {
     return queryQueue(folder, "SELECT count(*) FROM events");
 }
+
+// Events delivered whose file the transport has not synced yet.
+inline long long sentRows(const std::filesystem::path& folder) {
+    return queryQueue(folder, "SELECT count(*) FROM sent");
+}
