@@ -101,6 +101,7 @@ TEST(AnalyticsBacklog, WaitsPastTheFirstMenuFrameThenDrainsABoundedBatchAFrame) 
         EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, frame.delivered));
     }
     EXPECT_FALSE(client.draining());
+    client.sendRest();  // the end of the run finds nothing left to send
     EXPECT_EQ(batches.writes, 3);
     EXPECT_EQ(batches.largest, SqliteAnalyticsClient::kBatch);
     EXPECT_EQ(queuedRows(folder.path()), 0);
@@ -210,7 +211,7 @@ TEST_P(AnalyticsBatchKillTest, TheNextRunDeliversEveryEventOfTheBatchExactlyOnce
     mb::Log log;
     {
         SqliteAnalyticsClient next(folder.path(), log);
-        next.sendAll();
+        next.sendRest();
     }
     EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, 5));
     EXPECT_EQ(queuedRows(folder.path()), 0);
@@ -263,7 +264,7 @@ TEST(AnalyticsBacklog, ARowMarkedByTheEarlierLayoutIsDeliveredOnce) {
                              "VALUES ('a', '[]', 0), ('b', '[]', NULL)"),
                   0);
         mb::Log log;
-        SqliteAnalyticsClient(folder.path(), log).sendAll();
+        SqliteAnalyticsClient(folder.path(), log).sendRest();
         EXPECT_EQ(deliveredLines(folder.path()), a + JsonLinesTransport::line({"b", {}}));
         EXPECT_EQ(queuedRows(folder.path()), 0);
     }

@@ -198,7 +198,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                                                         : nullptr};
     const int code = backend.run(request);
     // A run too short to drain its backlog sends the rest as it ends.
-    if (AnalyticsEvents::sharingOn(engine.settings())) analytics.sendAll();
+    if (AnalyticsEvents::sharingOn(engine.settings())) analytics.sendRest();
     return code;
 }
 

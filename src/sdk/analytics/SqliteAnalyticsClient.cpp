@@ -59,7 +59,9 @@ void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
     }
 }
 
-void SqliteAnalyticsClient::sendAll() {
+void SqliteAnalyticsClient::sendRest() {
+    if (backlog_ == Backlog::Started && !draining_) return;
+    backlog_ = Backlog::Started;
     do {
         sendBufferedEvents();
     } while (draining_);

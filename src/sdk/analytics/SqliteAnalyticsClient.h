@@ -67,8 +67,9 @@ public:
     void frameShown(bool pastTheSplash);
     // Whether the last send left events queued, for the next frame to go on with.
     bool draining() const { return draining_; }
-    // Sends batch after batch until nothing is queued or a send fails (at the end of a run).
-    void sendAll();
+    // At the end of a run: what the start held back, or what the frames have not drained yet,
+    // goes out batch after batch until nothing is queued or a send fails.
+    void sendRest();
 
 private:
     // Delivers up to kBatch events; false when the transport fails. Sets draining_ to whether more

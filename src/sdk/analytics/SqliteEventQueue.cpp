@@ -212,8 +212,8 @@ bool SqliteEventQueue::readEntries(sqlite3_stmt* statement, std::vector<Entry>& 
 
 template <typename Each>
 bool SqliteEventQueue::transaction(bool synced, std::size_t count, Each each) {
-    if (!exec(synced ? "PRAGMA synchronous = FULL; BEGIN" : "BEGIN")) return false;
-    bool ok = true;
+    if (synced && !exec("PRAGMA synchronous = FULL")) return false;
+    bool ok = exec("BEGIN");
     for (std::size_t i = 0; ok && i < count; ++i) ok = each(i);
     if (ok) ok = exec("COMMIT");
     if (!ok) {
