@@ -129,6 +129,55 @@ TEST(AnalyticsBacklog, AnEventSentBeforeTheMenuGoesBehindTheBacklogInBoundedBatc
     EXPECT_TRUE(log.lines().empty());
 }
 
+// On a worker the backlog keeps the same start, then drains there with no frame to wait on; a
+// report and a send still take effect in call order.
+TEST(AnalyticsBacklog, OnAWorkerTheBacklogWaitsForTheMenuThenDrainsWithoutFrames) {
+    TempFolder folder;
+    const int backlog = 2 * kBatch + 22;
+    leaveQueued(folder.path(), backlog);
+    mb::Log log;
+    SqliteAnalyticsClient client(folder.path(), log, nullptr,
+                                 SqliteAnalyticsClient::Delivery::OnWorker);
+    for (const bool pastTheSplash : {false, true}) {
+        client.frameShown(pastTheSplash);
+        client.settle();
+        EXPECT_EQ(deliveredLines(folder.path()), "");
+    }
+    client.frameShown(true);
+    client.settle();
+    EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, backlog)) << "no more frames needed";
+    client.reportEvent(numbered(backlog).name, numbered(backlog).params);
+    client.sendBufferedEvents();
+    client.settle();
+    EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, backlog + 1));
+    client.sendRest();
+    EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, backlog + 1));
+    EXPECT_EQ(queuedRows(folder.path()), 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A report on a worker returns once its event is queued: a kill right after it loses nothing.
+TEST(AnalyticsBacklog, OnAWorkerAReportOutlivesAKillRightAfterIt) {
+    TempFolder folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        mb::Log log;
+        SqliteAnalyticsClient client(folder.path(), log, nullptr,
+                                     SqliteAnalyticsClient::Delivery::OnWorker);
+        for (int n = 0; n < 3; ++n) client.reportEvent(numbered(n).name, numbered(n).params);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    mb::Log log;
+    SqliteAnalyticsClient(folder.path(), log).sendRest();
+    EXPECT_EQ(deliveredLines(folder.path()), linesFor(0, 3));
+    EXPECT_TRUE(log.lines().empty());
+}
+
 enum class KillPoint { AfterReporting, AfterMarking, HalfTheBatch, AfterTheBatch, AfterTheSync };
 
 // The real JSON-lines transport, except that the second batch, or the sync, kills the process at

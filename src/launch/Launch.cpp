@@ -136,7 +136,9 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     diagnostics.addSink([&errors](const std::string& line) { errors << line << '\n'; });
     SimulatedAdNetwork ads(adConfig, options.seed, &diagnostics);
     LocalAdvertisingId advertisingId(storage.data, diagnostics);
-    SqliteAnalyticsClient analytics(storage.data, log);
+    // The queue and the file are a worker thread's: no frame waits on their syncs.
+    SqliteAnalyticsClient analytics(storage.data, log, nullptr,
+                                    SqliteAnalyticsClient::Delivery::OnWorker);
     const std::unique_ptr<UrlOpener> urlOpener =
         backend.urlOpener(config.config->storeBaseAddress, diagnostics);
 

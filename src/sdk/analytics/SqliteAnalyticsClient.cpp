@@ -8,10 +8,28 @@
 namespace mb {
 
 SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFolder, Log& log,
-                                             std::unique_ptr<AnalyticsTransport> transport)
+                                             std::unique_ptr<AnalyticsTransport> transport,
+                                             Delivery delivery)
     : log_(log),
+      sink_(delivery == Delivery::OnWorker ? relay_ : log_),
+      onWorker_(delivery == Delivery::OnWorker),
       transport_(transport ? std::move(transport)
-                           : std::make_unique<JsonLinesTransport>(dataFolder, &log_)) {
+                           : std::make_unique<JsonLinesTransport>(dataFolder, &sink_)),
+      worker_(onWorker_, [this] {
+          if (!drainAllowed_ || !draining_) return false;
+          std::string error;
+          if (!sendBatch(error)) sink_.write("Analytics send failed: " + error);
+          return draining_.load();
+      }) {
+    relay_.addSink([this](const std::string& line) {
+        const std::lock_guard<std::mutex> lock(relayMutex_);
+        relayed_.push_back(line);
+    });
+    open(dataFolder);
+    flushRelay();
+}
+
+void SqliteAnalyticsClient::open(const std::filesystem::path& dataFolder) {
     const std::filesystem::path file = dataFolder / SqliteEventQueue::kFileName;
     std::error_code folderError;
     std::filesystem::create_directories(dataFolder, folderError);
@@ -23,16 +41,23 @@ SqliteAnalyticsClient::SqliteAnalyticsClient(const std::filesystem::path& dataFo
     if (!queue_->open(file)) {
         storageFailed(queue_->error());
     } else if (!queue_->setAside().empty()) {
-        log_.write("Analytics storage damaged: " + queue_->setAside());
+        sink_.write("Analytics storage damaged: " + queue_->setAside());
     }
 }
 
 SqliteAnalyticsClient::~SqliteAnalyticsClient() {
+    worker_.stop();
     std::string error;
-    if (unsynced_ > 0 && !syncSent(error)) log_.write("Analytics send failed: " + error);
+    if (unsynced_ > 0 && !syncSent(error)) sink_.write("Analytics send failed: " + error);
+    flushRelay();
 }
 
 void SqliteAnalyticsClient::reportEvent(const std::string& name, const AnalyticsParams& params) {
+    worker_.run([&] { reportNow(name, params); });
+    flushRelay();
+}
+
+void SqliteAnalyticsClient::reportNow(const std::string& name, const AnalyticsParams& params) {
     AnalyticsEvent event{name, params};
     if (queue_ && queue_->push(event)) return;
     if (queue_) storageFailed(queue_->error());
@@ -40,8 +65,28 @@ void SqliteAnalyticsClient::reportEvent(const std::string& name, const Analytics
 }
 
 void SqliteAnalyticsClient::sendBufferedEvents() {
+    worker_.post([this] { sendNow(); });
+    flushRelay();
+}
+
+void SqliteAnalyticsClient::sendNow() {
     std::string error;
-    if (!sendBatch(error)) log_.write("Analytics send failed: " + error);
+    if (!sendBatch(error)) sink_.write("Analytics send failed: " + error);
+    if (draining_ && drainAllowed_) worker_.wakeIdle();
+}
+
+void SqliteAnalyticsClient::settle() {
+    worker_.waitIdle();
+    flushRelay();
+}
+
+void SqliteAnalyticsClient::flushRelay() {
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard<std::mutex> lock(relayMutex_);
+        lines.swap(relayed_);
+    }
+    for (const std::string& line : lines) log_.write(line);
 }
 
 void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
@@ -51,26 +96,38 @@ void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
             return;
         case Backlog::Due:
             backlog_ = Backlog::Started;
+            drainAllowed_ = true;
             sendBufferedEvents();
             return;
         case Backlog::Started:
-            if (draining_) sendBufferedEvents();
+            if (!onWorker_ && draining_) sendBufferedEvents();
+            flushRelay();
             return;
     }
 }
 
 void SqliteAnalyticsClient::sendRest() {
-    if (backlog_ == Backlog::Started && !draining_) return;
+    const bool started = backlog_ == Backlog::Started;
     backlog_ = Backlog::Started;
-    do {
-        sendBufferedEvents();
-    } while (draining_);
+    drainAllowed_ = true;
+    // Whether anything is left is the worker's to tell, between its batches.
+    worker_.run([this, started] {
+        if (started && !draining_) return;
+        do {
+            std::string error;
+            if (!sendBatch(error)) sink_.write("Analytics send failed: " + error);
+        } while (draining_);
+    });
+    flushRelay();
 }
 
 void SqliteAnalyticsClient::dropQueued() {
-    kept_.clear();
-    draining_ = false;
-    if (queue_ && !queue_->clear()) storageFailed(queue_->error());
+    worker_.run([this] {
+        kept_.clear();
+        draining_ = false;
+        if (queue_ && !queue_->clear()) storageFailed(queue_->error());
+    });
+    flushRelay();
 }
 
 bool SqliteAnalyticsClient::sendBatch(std::string& error) {
@@ -105,7 +162,7 @@ bool SqliteAnalyticsClient::sendSlice(std::vector<SqliteEventQueue::Entry>& entr
     if (!first.unreadable.empty() || first.deliveringAt) {
         taken = 1;
         if (!first.unreadable.empty()) {
-            log_.write("Analytics event dropped: " + first.unreadable);
+            sink_.write("Analytics event dropped: " + first.unreadable);
         } else if (!deliverMarked(first, error)) {
             return false;
         }
@@ -211,7 +268,7 @@ bool SqliteAnalyticsClient::syncSent(std::string& error) {
 }
 
 void SqliteAnalyticsClient::storageFailed(const std::string& reason) {
-    log_.write("Analytics storage unavailable: " + reason);
+    sink_.write("Analytics storage unavailable: " + reason);
     queue_.reset();
 }
 

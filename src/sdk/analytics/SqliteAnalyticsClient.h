@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "host/base/Log.h"
 #include "host/ports/AnalyticsClient.h"
 #include "sdk/analytics/AnalyticsTransport.h"
+#include "sdk/analytics/AnalyticsWorker.h"
 #include "sdk/analytics/SqliteEventQueue.h"
 
 namespace mb {
@@ -40,16 +43,26 @@ namespace mb {
 // as the client starts is set aside as `analytics.sqlite3.bad`, with one log line, and the queue
 // starts again empty. When a send fails the events stay queued for the next send, with one log
 // line for the failed send, and the frames wait for the next send.
+//
+// On a worker (Delivery::OnWorker) the database and the transport are the worker thread's, and
+// every call is its job, run in call order: a report returns once its event is queued (no sync
+// to wait for), a send returns at once, and the backlog drains batch after batch on the worker
+// as soon as the frames let it go, with no frame to wait on. What the worker logs reaches the log
+// on the caller's thread, at its next call.
 class SqliteAnalyticsClient final : public AnalyticsClient {
 public:
     static constexpr std::size_t kBatch = 64;        // events a send delivers at most
     static constexpr std::size_t kSentLimit = 1024;  // sent events kept before a transport sync
 
+    enum class Delivery { Inline, OnWorker };
+
     // A null transport means the JSON-lines file in the data folder. The folder is created if
     // missing.
     SqliteAnalyticsClient(const std::filesystem::path& dataFolder, Log& log,
-                          std::unique_ptr<AnalyticsTransport> transport = nullptr);
-    // Syncs the transport and empties the sent list; what is queued stays for the next run.
+                          std::unique_ptr<AnalyticsTransport> transport = nullptr,
+                          Delivery delivery = Delivery::Inline);
+    // Syncs the transport and empties the sent list; what is queued stays for the next run (on a
+    // worker, whatever of the backlog it has not sent yet).
     ~SqliteAnalyticsClient() override;
     SqliteAnalyticsClient(const SqliteAnalyticsClient&) = delete;
     SqliteAnalyticsClient& operator=(const SqliteAnalyticsClient&) = delete;
@@ -63,15 +76,23 @@ public:
     // The app's frame boundary, once a frame. What an earlier run left waits through the splash
     // and the first frame after it, so that nothing holds up the start; from the next frame on,
     // up to kBatch events go a frame while any are left (until a send fails: the next send of
-    // the game tries again).
+    // the game tries again). On a worker the backlog drains there instead, from the same frame.
     void frameShown(bool pastTheSplash);
     // Whether the last send left events queued, for the next frame to go on with.
     bool draining() const { return draining_; }
     // At the end of a run: what the start held back, or what the frames have not drained yet,
-    // goes out batch after batch until nothing is queued or a send fails.
+    // goes out batch after batch until nothing is queued or a send fails. Returns once it has.
     void sendRest();
+    // Returns once every call before it has had its effect: on a worker, once its jobs have run
+    // and the backlog has drained as far as it goes.
+    void settle();
 
 private:
+    void open(const std::filesystem::path& dataFolder);
+    void reportNow(const std::string& name, const AnalyticsParams& params);
+    // One send, logging a failure; on a worker, the backlog goes on draining there if it may.
+    void sendNow();
+    void flushRelay();
     // Delivers up to kBatch events; false when the transport fails. Sets draining_ to whether more
     // may wait.
     bool sendBatch(std::string& error);
@@ -84,14 +105,21 @@ private:
     void storageFailed(const std::string& reason);
 
     Log& log_;
+    Log relay_;                         // what the worker says, for flushRelay() to pass on
+    std::mutex relayMutex_;             // guards relayed_
+    std::vector<std::string> relayed_;  // lines said on the worker, not yet passed on
+    Log& sink_;                         // where the work logs: log_, or relay_ on a worker
+    const bool onWorker_;
     std::unique_ptr<AnalyticsTransport> transport_;
     std::optional<SqliteEventQueue> queue_;  // empty once storage is unavailable
     std::deque<AnalyticsEvent> kept_;        // events held in memory while storage is unavailable
     bool settled_ = false;                   // the sent list an earlier run left is checked
     enum class Backlog { Waiting, Due, Started };
-    Backlog backlog_ = Backlog::Waiting;  // where the start is in letting the backlog go
-    bool draining_ = false;               // the last send left events queued
-    std::size_t unsynced_ = 0;            // events sent since the transport's last sync
+    Backlog backlog_ = Backlog::Waiting;      // where the start is in letting the backlog go
+    std::atomic<bool> drainAllowed_ = false;  // the frames let the backlog go
+    std::atomic<bool> draining_ = false;      // the last send left events queued
+    std::size_t unsynced_ = 0;                // events sent since the transport's last sync
+    AnalyticsWorker worker_;                  // last, so that it stops before the rest goes
 };
 
 }  // namespace mb
