@@ -90,6 +90,7 @@ void SqliteAnalyticsClient::flushRelay() {
 }
 
 void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
+    flushRelay();
     switch (backlog_) {
         case Backlog::Waiting:
             if (pastTheSplash) backlog_ = Backlog::Due;
@@ -101,7 +102,6 @@ void SqliteAnalyticsClient::frameShown(bool pastTheSplash) {
             return;
         case Backlog::Started:
             if (!onWorker_ && draining_) sendBufferedEvents();
-            flushRelay();
             return;
     }
 }
