@@ -34,7 +34,25 @@ const std::string& Component::className() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) engine().objects().livenessChanged();
     ComponentHost::enabledChanged(*this);
+}
+
+void Component::update() {
+    learnedNothingToRun(noUpdate_);
+}
+
+void Component::animate(const GameTime&) {
+    learnedNothingToRun(noAnimate_);
+}
+
+void Component::onOverlay(Overlay&) {
+    learnedNothingToRun(noOverlay_);
+}
+
+void Component::learnedNothingToRun(bool& flag) {
+    flag = true;
+    if (object_) engine().objects().momentsLearned();
 }
 
 SequenceHandle Component::startSequence(Sequence sequence) {

@@ -61,12 +61,22 @@ public:
     static void updateIfLive(Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.update();
     }
+    // Which moments the frame loop still calls: those the class overrides, as far as it knows.
+    static bool mayUpdate(const Component& c) { return !c.noUpdate_; }
+    static bool mayAnimate(const Component& c) { return !c.noAnimate_; }
+    static bool mayDrawOverlay(const Component& c) { return !c.noOverlay_; }
+    // The timed moments do nothing to a component with no sequences, delayed calls or ended
+    // sequences; these skip the call.
     static void runSequences(Component& c) {
-        c.runSequences();
-        c.runDelayed();
+        if (!c.sequences_.empty()) c.runSequences();
+        if (!c.delayed_.empty()) c.runDelayed();
     }
-    static void runEndOfFrame(Component& c) { c.runEndOfFrame(); }
-    static void reapSequences(Component& c) { c.reapSequences(); }
+    static void runEndOfFrame(Component& c) {
+        if (!c.sequences_.empty()) c.runEndOfFrame();
+    }
+    static void reapSequences(Component& c) {
+        if (c.anyOver_) c.reapSequences();
+    }
 };
 
 }  // namespace mb
