@@ -13,6 +13,19 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
     return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
 }
 
+Box KeptWorldBox::get(const Transform& t, Vec2 size, Vec2 offset) const {
+    const std::uint64_t version = t.worldVersion();
+    if (transform_ == &t && version_ == version && size.x == size_.x && size.y == size_.y &&
+        offset.x == offset_.x && offset.y == offset_.y)
+        return box_;
+    box_ = worldBox(t, size, offset);
+    transform_ = &t;
+    version_ = version;
+    size_ = size;
+    offset_ = offset;
+    return box_;
+}
+
 bool underCanvas(const GameObject& o) {
     const Canvas* root = canvasesOf(o).root;
     return root && !root->worldSpace;

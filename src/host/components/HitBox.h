@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
@@ -21,6 +23,19 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset);
 // Whether the object lies under a screen-space canvas (its world coordinates are screen pixels).
 bool underCanvas(const GameObject& o);
 
+// A world box kept between frames: worked out again only when the transform's world values were
+// forgotten (it or an ancestor moved) or the size or offset changed.
+class KeptWorldBox {
+public:
+    Box get(const Transform& t, Vec2 size, Vec2 offset) const;
+
+private:
+    mutable Box box_{};
+    mutable Vec2 size_, offset_;
+    mutable std::uint64_t version_ = 0;  // no transform's version is 0
+    mutable const Transform* transform_ = nullptr;
+};
+
 // A hit box: taps on it reach the components of its object; trigger volumes detect it.
 class HitBox : public Component {
 public:
@@ -30,7 +45,10 @@ public:
     void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Vec2 size{1, 1};
     Vec2 offset;
-    Box box() const { return worldBox(transform(), size, offset); }
+    Box box() const { return kept_.get(transform(), size, offset); }
+
+private:
+    KeptWorldBox kept_;
 };
 
 }  // namespace mb

@@ -77,10 +77,11 @@ public:
         return kept.items;
     }
 
-    // Whether the component joined the list of T (a kind with a bit of its own).
+    // Whether the component is a member of the kind T.
     template <class T>
     bool isOf(const Component& c) {
-        return (c.kindBits_ & kind(typeid(T)).bit) != 0;
+        const std::uint64_t bit = kind(typeid(T)).bit;
+        return bit ? (c.kindBits_ & bit) != 0 : dynamic_cast<const T*>(&c) != nullptr;
     }
 
     // Something that the kept lists depend on changed: the tree, an enabled flag, a destroy mark.

@@ -56,8 +56,11 @@ public:
     Vec3 lossyScale() const;  // world scale, ignoring rotation
     // Moves each time the kept world values are forgotten (this transform or an ancestor moved,
     // or it was linked elsewhere), so that what is worked out from them (a hit box's world box)
-    // can be kept with the version it was worked out at. Read after one of the world values.
-    std::uint64_t worldVersion() const { return worldVersion_; }
+    // can be kept with the version it was worked out at.
+    std::uint64_t worldVersion() const {
+        if (!worldKept_) localToWorld();  // a change is seen only while the values are kept
+        return worldVersion_;
+    }
     Affine localToWorld() const;
     Affine parentToWorld() const;
     // World to this transform's parent's space.
