@@ -13,11 +13,7 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
     return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
 }
 
-Box KeptWorldBox::get(const Transform& t, Vec2 size, Vec2 offset) const {
-    const std::uint64_t version = t.worldVersion();
-    if (transform_ == &t && version_ == version && size.x == size_.x && size.y == size_.y &&
-        offset.x == offset_.x && offset.y == offset_.y)
-        return box_;
+Box KeptWorldBox::refresh(const Transform& t, Vec2 size, Vec2 offset, std::uint64_t version) const {
     box_ = worldBox(t, size, offset);
     transform_ = &t;
     version_ = version;

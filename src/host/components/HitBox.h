@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "host/core/KindLists.h"
@@ -27,9 +28,19 @@ bool underCanvas(const GameObject& o);
 // forgotten (it or an ancestor moved) or the size or offset changed.
 class KeptWorldBox {
 public:
-    Box get(const Transform& t, Vec2 size, Vec2 offset) const;
+    Box get(const Transform& t, Vec2 size, Vec2 offset) const {
+        const std::uint64_t version = t.worldVersion();
+        // Equal bits are equal values; any other difference works the box out again.
+        if (transform_ == &t && version_ == version && bitsOf(size) == bitsOf(size_) &&
+            bitsOf(offset) == bitsOf(offset_))
+            return box_;
+        return refresh(t, size, offset, version);
+    }
 
 private:
+    static std::uint64_t bitsOf(Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
+    Box refresh(const Transform& t, Vec2 size, Vec2 offset, std::uint64_t version) const;
+
     mutable Box box_{};
     mutable Vec2 size_, offset_;
     mutable std::uint64_t version_ = 0;  // no transform's version is 0

@@ -24,7 +24,7 @@ const std::vector<UiRouter::Target>& UiRouter::targets() {
         if (!image && !text) continue;
         GameObject& o = c->gameObject();
         if (targets_.empty() || targets_.back().object != &o)
-            targets_.push_back({&o, nullptr, nullptr, canvasesOf(o)});
+            targets_.push_back({&o, nullptr, nullptr, canvasesOf(o), {}});
         Target& t = targets_.back();
         if (image && !t.image) t.image = static_cast<const UiImage*>(c);
         if (text && !t.text) t.text = static_cast<const UiText*>(c);
@@ -57,7 +57,7 @@ GameObject* UiRouter::uiHit(Vec2 screen) {
         }
         const Vec2 at = screenSpace ? screen : *world;
         const Transform& t = o.transform();
-        if (!worldBox(t, t.size(), {}).contains(at.x, at.y)) continue;
+        if (!target.box.get(t, t.size(), {}).contains(at.x, at.y)) continue;
         // Screen-space canvases draw above the world; within a space a higher canvas order draws
         // above a lower one, and later in the hierarchy draws on top.
         const bool better = !best.object || (screenSpace && !best.screenSpace) ||

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/components/Canvas.h"
+#include "host/components/HitBox.h"
 #include "host/core/Component.h"
 #include "host/core/FrameSystem.h"
 #include "host/core/Ref.h"
@@ -36,6 +37,7 @@ private:
         const UiImage* image;
         const UiText* text;
         CanvasChain canvases;
+        KeptWorldBox box;  // of the object's rectangle
     };
     // The targets in tree order, kept while the tree stays the same.
     const std::vector<Target>& targets();

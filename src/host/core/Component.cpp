@@ -74,6 +74,7 @@ std::shared_ptr<SequenceTask> Component::launch(Sequence sequence) {
     h.promise().engine = &engine();
     h.promise().task = task.get();
     sequences_.push_back(task);
+    noteTimed();
     resume(*task);
     return task;
 }
@@ -123,6 +124,13 @@ void Component::invokeAfter(double scaledSeconds, std::function<void()> fn) {
     static std::uint64_t order = 0;
     const GameTime& t = engine().time();
     delayed_.push_back({t.time + scaledSeconds, t.frame, ++order, std::move(fn)});
+    noteTimed();
+}
+
+void Component::noteTimed() {
+    if (timed_) return;
+    timed_ = true;
+    engine().objects().timedChanged();
 }
 
 void Component::runSequences() {

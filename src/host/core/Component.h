@@ -125,6 +125,8 @@ private:
 
     // The frame loop leaves out a moment the class does not override (see update()).
     void learnedNothingToRun(bool& flag);
+    // It has a sequence or a delayed call now: the frame loop's timed moments come to it.
+    void noteTimed();
     void runSequences();
     void runEndOfFrame();
     void runDelayed();
@@ -143,7 +145,9 @@ private:
     bool noUpdate_ = false;
     bool noAnimate_ = false;
     bool noOverlay_ = false;
-    std::uint64_t kindBits_ = 0;  // the kinds whose lists it joined, one bit each
+    bool timed_ = false;            // among the frame loop's timed components
+    std::uint32_t frameIndex_ = 0;  // its place among the frame's components
+    std::uint64_t kindBits_ = 0;    // the kinds whose lists it joined, one bit each
     // In the order started, so an awaited part comes after the sequence it is a part of.
     std::vector<std::shared_ptr<SequenceTask>> sequences_;
     std::vector<Delayed> delayed_;

@@ -1,5 +1,6 @@
 #include "host/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "host/base/Data.h"
@@ -98,9 +99,9 @@ void Engine::runFrame(double realSeconds) {
     std::erase_if(starting_, [](const Component* c) { return ComponentHost::started(*c); });
     for (Component* c : updating_) ComponentHost::updateIfLive(*c);
 
-    for (Component* c : all_) ComponentHost::runSequences(*c);
+    forEachTimed(ComponentHost::runSequences);
     objects_.queueDueDestroys();
-    for (Component* c : all_) ComponentHost::reapSequences(*c);
+    forEachTimed(ComponentHost::reapSequences);
 
     for (Component* c : animating_)
         if (c->isActiveAndEnabled()) c->animate(time_);
@@ -112,9 +113,9 @@ void Engine::runFrame(double realSeconds) {
     for (Component* c : overlaying_)
         if (ComponentHost::started(*c) && c->isActiveAndEnabled()) c->onOverlay(overlay);
 
-    for (Component* c : all_) ComponentHost::runEndOfFrame(*c);
+    forEachTimed(ComponentHost::runEndOfFrame);
 
-    for (Component* c : all_) ComponentHost::reapSequences(*c);
+    forEachTimed(ComponentHost::reapSequences);
     objects_.processDestroys();
     in_->settingsFile.flush();
     in_->loads.processDue();
@@ -134,11 +135,42 @@ void Engine::refreshFrameLists() {
     updating_.clear();
     animating_.clear();
     overlaying_.clear();
-    for (Component* c : all_) {
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+        Component* c = all_[i];
+        ComponentHost::setFrameIndex(*c, static_cast<std::uint32_t>(i));
         if (!ComponentHost::started(*c)) starting_.push_back(c);
         if (ComponentHost::mayUpdate(*c)) updating_.push_back(c);
         if (ComponentHost::mayAnimate(*c)) animating_.push_back(c);
         if (ComponentHost::mayDrawOverlay(*c)) overlaying_.push_back(c);
+    }
+    refreshTimed();
+}
+
+void Engine::refreshTimed() {
+    timedAt_ = objects_.timedVersion();
+    timed_.clear();
+    for (Component* c : all_) {
+        const bool timed = ComponentHost::hasTimedWork(*c);
+        ComponentHost::setTimed(*c, timed);
+        if (timed) timed_.push_back(c);
+    }
+}
+
+template <class Op>
+void Engine::forEachTimed(Op op) {
+    if (timedAt_ != objects_.timedVersion()) refreshTimed();
+    for (std::size_t i = 0; i < timed_.size(); ++i) {
+        Component& c = *timed_[i];
+        op(c);
+        if (timedAt_ == objects_.timedVersion()) continue;
+        // Another component got timed work: the pass goes on after this one in the new list.
+        const std::uint32_t at = ComponentHost::frameIndex(c);
+        refreshTimed();
+        const auto next = std::upper_bound(timed_.begin(), timed_.end(), at,
+                                           [](std::uint32_t index, const Component* t) {
+                                               return index < ComponentHost::frameIndex(*t);
+                                           });
+        i = static_cast<std::size_t>(next - timed_.begin()) - 1;
     }
 }
 

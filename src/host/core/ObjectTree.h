@@ -106,6 +106,9 @@ public:
     // The frame loop learned that a component has a moment with nothing to run.
     void momentsLearned() { ++learned_; }
     std::uint64_t learnedVersion() const { return learned_; }
+    // A component that had no sequences or delayed calls has one now.
+    void timedChanged() { ++timed_; }
+    std::uint64_t timedVersion() const { return timed_; }
     // The list a transform is in: its parent's children, or the roots.
     std::vector<std::shared_ptr<GameObject>>& siblingsOf(const Transform& t);
     // Makes a parentless object the last child of a parent.
@@ -147,6 +150,7 @@ private:
     std::uint64_t lastObjectId_ = 0;
     std::uint64_t structure_ = 1;
     std::uint64_t learned_ = 0;
+    std::uint64_t timed_ = 0;
     mutable std::vector<Component*> shown_;
     mutable std::uint64_t shownAt_ = 0;
     bool constructing_ = false;

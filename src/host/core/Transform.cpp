@@ -17,7 +17,7 @@ Affine Transform::parentToWorld() const {
     return parent_ ? parent_->localToWorld() : Affine{};
 }
 
-Affine Transform::localToWorld() const {
+const Affine& Transform::localToWorld() const {
     if (!worldKept_) {
         world_ = parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
         worldKept_ = true;

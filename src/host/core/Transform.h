@@ -61,7 +61,7 @@ public:
         if (!worldKept_) localToWorld();  // a change is seen only while the values are kept
         return worldVersion_;
     }
-    Affine localToWorld() const;
+    const Affine& localToWorld() const;
     Affine parentToWorld() const;
     // World to this transform's parent's space.
     Affine worldToParent() const;
