@@ -14,9 +14,7 @@ Camera* mainCamera(const Engine& engine) {
     Camera* first = nullptr;
     Camera* tagged = nullptr;
     const GameObject* previous = nullptr;
-    // The kept lists are the tree's own bookkeeping, not part of what a view reads.
-    ObjectTree& tree = const_cast<Engine&>(engine).objects();
-    for (Camera* c : tree.shownOf<Camera>()) {
+    for (Camera* c : engine.objects().shownOf<Camera>()) {
         const GameObject& o = c->gameObject();
         if (&o == previous) continue;
         previous = &o;

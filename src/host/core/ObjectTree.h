@@ -74,9 +74,10 @@ public:
     void collectComponents(std::vector<Component*>& out) const { out = shownComponents(); }
     // The same, kept between changes to the tree: valid until the structure version moves.
     const std::vector<Component*>& shownComponents() const;
-    // The shown members of a kind, in tree order, kept between changes.
+    // The shown members of a kind, in tree order, kept between changes (a read: what is kept
+    // is the tree's own bookkeeping).
     template <class T>
-    const std::vector<T*>& shownOf() {
+    const std::vector<T*>& shownOf() const {
         return kinds_.shown<T>(shownComponents());
     }
     KindLists& kinds() { return kinds_; }
@@ -146,7 +147,7 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     std::vector<TimedDestroy> timedDestroys_;
-    KindLists kinds_;
+    mutable KindLists kinds_;
     std::uint64_t lastObjectId_ = 0;
     std::uint64_t structure_ = 1;
     std::uint64_t learned_ = 0;
