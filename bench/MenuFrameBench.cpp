@@ -2,6 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchSetUp.h"
+#include "FixedFrames.h"
 #include "host/save/DateTime.h"
 
 namespace {
@@ -45,6 +46,8 @@ void BM_MenuFrameWhileDragging(benchmark::State& state) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MenuFrameWhileDragging)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrameWhileDragging)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(bench::fixedFramesFromEnvironment);
 
 }  // namespace

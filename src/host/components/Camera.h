@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
 namespace mb {
@@ -11,6 +12,7 @@ public:
     static void describe(ClassBuilder<Camera>& c) {
         c.field("orthographicSize", &Camera::orthographicSize);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     float orthographicSize = 5;
 };
 

@@ -13,6 +13,15 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset) {
     return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
 }
 
+Box KeptWorldBox::refresh(const Transform& t, Vec2 size, Vec2 offset, std::uint64_t version) const {
+    box_ = worldBox(t, size, offset);
+    transform_ = &t;
+    version_ = version;
+    size_ = size;
+    offset_ = offset;
+    return box_;
+}
+
 bool underCanvas(const GameObject& o) {
     const Canvas* root = canvasesOf(o).root;
     return root && !root->worldSpace;

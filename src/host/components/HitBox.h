@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
@@ -21,6 +24,29 @@ Box worldBox(const Transform& t, Vec2 size, Vec2 offset);
 // Whether the object lies under a screen-space canvas (its world coordinates are screen pixels).
 bool underCanvas(const GameObject& o);
 
+// A world box kept between frames: worked out again only when the transform's world values were
+// forgotten (it or an ancestor moved) or the size or offset changed.
+class KeptWorldBox {
+public:
+    Box get(const Transform& t, Vec2 size, Vec2 offset) const {
+        const std::uint64_t version = t.worldVersion();
+        // Equal bits are equal values; any other difference works the box out again.
+        if (transform_ == &t && version_ == version && bitsOf(size) == bitsOf(size_) &&
+            bitsOf(offset) == bitsOf(offset_))
+            return box_;
+        return refresh(t, size, offset, version);
+    }
+
+private:
+    static std::uint64_t bitsOf(Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
+    Box refresh(const Transform& t, Vec2 size, Vec2 offset, std::uint64_t version) const;
+
+    mutable Box box_{};
+    mutable Vec2 size_, offset_;
+    mutable std::uint64_t version_ = 0;  // no transform's version is 0
+    mutable const Transform* transform_ = nullptr;
+};
+
 // A hit box: taps on it reach the components of its object; trigger volumes detect it.
 class HitBox : public Component {
 public:
@@ -30,7 +56,10 @@ public:
     void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Vec2 size{1, 1};
     Vec2 offset;
-    Box box() const { return worldBox(transform(), size, offset); }
+    Box box() const { return kept_.get(transform(), size, offset); }
+
+private:
+    KeptWorldBox kept_;
 };
 
 }  // namespace mb

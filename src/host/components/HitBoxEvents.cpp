@@ -21,22 +21,22 @@ void HitBoxEvents::tap(Vec2 screen) {
     GameObject* best = nullptr;
     bool bestUi = false;
     float bestZ = 0;
-    engine_.objects().forEachShown([&](GameObject& o) {
-        for (const HitBox* h : o.getComponents<HitBox>()) {
-            if (!h->enabled()) continue;
-            const bool ui = underCanvas(o);
-            const Box b = h->box();
-            if (!(ui ? b.contains(screen.x, screen.y) : b.contains(world.x, world.y))) continue;
-            const float z = o.transform().position().z;
-            // UI hit boxes lie above the world; in the world the one nearest the camera wins.
-            const bool better = !best || (ui && !bestUi) || (ui == bestUi && (ui || z <= bestZ));
-            if (better) {
-                best = &o;
-                bestUi = ui;
-                bestZ = z;
-            }
+    // The shown hit boxes in tree order, each object's in the order of its components.
+    for (const HitBox* h : engine_.objects().shownOf<HitBox>()) {
+        if (!h->enabled()) continue;
+        GameObject& o = h->gameObject();
+        const bool ui = underCanvas(o);
+        const Box b = h->box();
+        if (!(ui ? b.contains(screen.x, screen.y) : b.contains(world.x, world.y))) continue;
+        const float z = o.transform().position().z;
+        // UI hit boxes lie above the world; in the world the one nearest the camera wins.
+        const bool better = !best || (ui && !bestUi) || (ui == bestUi && (ui || z <= bestZ));
+        if (better) {
+            best = &o;
+            bestUi = ui;
+            bestZ = z;
         }
-    });
+    }
     if (!best) return;
     const auto components = best->components();
     for (const auto& c : components)
@@ -45,9 +45,10 @@ void HitBoxEvents::tap(Vec2 screen) {
 
 void HitBoxEvents::afterTweens() {
     KindLists& kinds = engine_.objects().kinds();
+    // A copy: the trigger moments below may change what the kept list holds.
     const std::vector<TriggerVolume*> triggers = kinds.active<TriggerVolume>();
     if (triggers.empty() && contacts_.empty()) return;
-    const std::vector<HitBox*> boxes = kinds.active<HitBox>();
+    const std::vector<HitBox*>& boxes = kinds.active<HitBox>();
     // What underCanvas() answers, from the canvases' own list: every canvas, shown or not, is in
     // it, so a walk up the parents compares pointers instead of looking at every component. An
     // object lies in screen space when its outermost canvas does.
@@ -65,15 +66,9 @@ void HitBoxEvents::afterTweens() {
                 if (object == &t->gameObject()) root = canvas;
         return root && !root->worldSpace;
     };
-    // Whether a box lies on a canvas is asked only of boxes that overlap a trigger, once.
-    struct Placed {
-        HitBox* box;
-        Box world;
-        int ui = -1;  // unknown yet
-    };
-    std::vector<Placed> placed;
-    placed.reserve(boxes.size());
-    for (HitBox* h : boxes) placed.push_back({h, h->box()});
+    placed_.clear();
+    for (HitBox* h : boxes) placed_.push_back({h, h->box()});
+    std::vector<Placed>& placed = placed_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;
     for (TriggerVolume* t : triggers) {
         const Box tb = t->box();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/components/HitBox.h"
 #include "host/core/FrameSystem.h"
 #include "host/core/Math.h"
 
@@ -31,6 +32,13 @@ private:
     Engine& engine_;
     // The objects that hold canvases, with their first canvas; kept between frames for the buffer.
     std::vector<std::pair<const GameObject*, const Canvas*>> canvases_;
+    // Whether a box lies on a canvas is asked only of boxes that overlap a trigger, once.
+    struct Placed {
+        HitBox* box;
+        Box world;
+        int ui = -1;  // unknown yet
+    };
+    std::vector<Placed> placed_;  // kept between frames for the buffer
     // The (volume object, hit-box object) pairs that overlapped at the last check.
     std::set<std::pair<std::uint64_t, std::uint64_t>> contacts_;
 };

@@ -8,15 +8,20 @@ namespace mb {
 
 namespace {
 
+// From the shown cameras in tree order, which the object tree keeps between changes: an object
+// counts with its first camera only.
 Camera* mainCamera(const Engine& engine) {
     Camera* first = nullptr;
     Camera* tagged = nullptr;
-    engine.objects().forEachShown([&](GameObject& o) {
-        Camera* c = o.getComponent<Camera>();
-        if (!c || !c->enabled()) return;
+    const GameObject* previous = nullptr;
+    for (Camera* c : engine.objects().shownOf<Camera>()) {
+        const GameObject& o = c->gameObject();
+        if (&o == previous) continue;
+        previous = &o;
+        if (!c->enabled()) continue;
         if (!first) first = c;
         if (!tagged && o.compareTag("MainCamera")) tagged = c;
-    });
+    }
     return tagged ? tagged : first;
 }
 

@@ -14,7 +14,10 @@ public:
     void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Vec2 size{1, 1};
     Vec2 offset;
-    Box box() const { return worldBox(transform(), size, offset); }
+    Box box() const { return kept_.get(transform(), size, offset); }
+
+private:
+    KeptWorldBox kept_;
 };
 
 }  // namespace mb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
 namespace mb {
@@ -14,6 +15,7 @@ public:
             .field("fillAmount", &UiImage::fillAmount_)
             .field("raycastTarget", &UiImage::raycastTarget);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     Sprite sprite;
     bool raycastTarget = true;
 

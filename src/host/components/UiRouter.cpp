@@ -12,40 +12,58 @@
 
 namespace mb {
 
-GameObject* UiRouter::uiHit(Vec2 screen) const {
+const std::vector<UiRouter::Target>& UiRouter::targets() {
+    ObjectTree& tree = engine_.objects();
+    if (targetsAt_ == tree.structureVersion()) return targets_;
+    // The shown components in tree order, each object's together: an object counts with its
+    // first image and its first text, under the canvases above it.
+    targets_.clear();
+    KindLists& kinds = tree.kinds();
+    for (Component* c : tree.shownComponents()) {
+        const bool image = kinds.isOf<UiImage>(*c), text = kinds.isOf<UiText>(*c);
+        if (!image && !text) continue;
+        GameObject& o = c->gameObject();
+        if (targets_.empty() || targets_.back().object != &o)
+            targets_.push_back({&o, nullptr, nullptr, canvasesOf(o), {}});
+        Target& t = targets_.back();
+        if (image && !t.image) t.image = static_cast<const UiImage*>(c);
+        if (text && !t.text) t.text = static_cast<const UiText*>(c);
+    }
+    targetsAt_ = tree.structureVersion();
+    return targets_;
+}
+
+GameObject* UiRouter::uiHit(Vec2 screen) {
     struct Hit {
         GameObject* object = nullptr;
         bool screenSpace = false;
         int order = 0;
     } best;
-    // Converted once, and only when a world-space canvas has a target: the main camera is
-    // looked up in the whole tree.
+    // Converted once, and only when a world-space canvas has a target.
     std::optional<Vec2> world;
-    engine_.objects().forEachShown([&](GameObject& o) {
-        if (!o.transform().hasRect()) return;
-        const UiImage* image = o.getComponent<UiImage>();
-        const UiText* text = o.getComponent<UiText>();
-        const bool target = (image && image->enabled() && image->raycastTarget) ||
-                            (text && text->enabled() && text->raycastTarget);
-        if (!target) return;
-        const CanvasChain canvases = canvasesOf(o);
-        const Canvas* canvas = canvases.nearest;
-        if (!canvas) return;
+    for (const Target& target : targets()) {
+        GameObject& o = *target.object;
+        if (!o.transform().hasRect()) continue;
+        const bool hit = (target.image && target.image->enabled() && target.image->raycastTarget) ||
+                         (target.text && target.text->enabled() && target.text->raycastTarget);
+        if (!hit) continue;
+        const Canvas* canvas = target.canvases.nearest;
+        if (!canvas) continue;
         // A world-space canvas takes presses where the camera shows it.
-        const bool screenSpace = !canvases.root->worldSpace;
+        const bool screenSpace = !target.canvases.root->worldSpace;
         if (!screenSpace && !world) {
             const Vec3 w = ScreenView(engine_).toWorld({screen.x, screen.y, 0});
             world = Vec2{w.x, w.y};
         }
         const Vec2 at = screenSpace ? screen : *world;
         const Transform& t = o.transform();
-        if (!worldBox(t, t.size(), {}).contains(at.x, at.y)) return;
+        if (!target.box.get(t, t.size(), {}).contains(at.x, at.y)) continue;
         // Screen-space canvases draw above the world; within a space a higher canvas order draws
         // above a lower one, and later in the hierarchy draws on top.
         const bool better = !best.object || (screenSpace && !best.screenSpace) ||
                             (screenSpace == best.screenSpace && canvas->sortingOrder >= best.order);
         if (better) best = {&o, screenSpace, canvas->sortingOrder};
-    });
+    }
     return best.object;
 }
 

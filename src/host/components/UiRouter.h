@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "host/components/Canvas.h"
+#include "host/components/HitBox.h"
 #include "host/core/Component.h"
 #include "host/core/FrameSystem.h"
 #include "host/core/Ref.h"
@@ -9,6 +12,8 @@
 namespace mb {
 
 class Engine;
+class UiImage;
+class UiText;
 
 // Routes the pointer to UI objects once input is latched. The object hit is the topmost raycast
 // target (an image or text of an object with a rectangle under a canvas): screen-space canvases
@@ -26,7 +31,17 @@ public:
     void sceneStarting() override;
 
 private:
-    GameObject* uiHit(Vec2 screen) const;
+    // A shown object with an image or a text, and the canvases above it.
+    struct Target {
+        GameObject* object;
+        const UiImage* image;
+        const UiText* text;
+        CanvasChain canvases;
+        KeptWorldBox box;  // of the object's rectangle
+    };
+    // The targets in tree order, kept while the tree stays the same.
+    const std::vector<Target>& targets();
+    GameObject* uiHit(Vec2 screen);
     const std::vector<GameObject*>& chainOf(GameObject* hit);
     GameObject* handlerFor(const std::vector<GameObject*>& chain, unsigned kind) const;
     void send(GameObject& object, unsigned kind, const PointerEvent& e);
@@ -35,6 +50,8 @@ private:
     Engine& engine_;
     std::vector<Ref<GameObject>> hovered_;
     std::vector<GameObject*> chain_;  // the object under the pointer and its ancestors
+    std::vector<Target> targets_;
+    std::uint64_t targetsAt_ = 0;
     Ref<GameObject> pressTarget_;
     Ref<GameObject> dragTarget_;
 };

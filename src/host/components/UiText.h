@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
 
 namespace mb {
@@ -12,6 +13,7 @@ public:
             .field("fontSize", &UiText::fontSize)
             .field("raycastTarget", &UiText::raycastTarget);
     }
+    void joinKindLists(KindLists& kinds) override { kinds.join(*this); }
     std::string text;
     int fontSize = 40;
     bool raycastTarget = true;

@@ -34,7 +34,25 @@ const std::string& Component::className() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) engine().objects().livenessChanged();
     ComponentHost::enabledChanged(*this);
+}
+
+void Component::update() {
+    learnedNothingToRun(noUpdate_);
+}
+
+void Component::animate(const GameTime&) {
+    learnedNothingToRun(noAnimate_);
+}
+
+void Component::onOverlay(Overlay&) {
+    learnedNothingToRun(noOverlay_);
+}
+
+void Component::learnedNothingToRun(bool& flag) {
+    flag = true;
+    if (object_) engine().objects().momentsLearned();
 }
 
 SequenceHandle Component::startSequence(Sequence sequence) {
@@ -56,6 +74,7 @@ std::shared_ptr<SequenceTask> Component::launch(Sequence sequence) {
     h.promise().engine = &engine();
     h.promise().task = task.get();
     sequences_.push_back(task);
+    noteTimed();
     resume(*task);
     return task;
 }
@@ -105,6 +124,13 @@ void Component::invokeAfter(double scaledSeconds, std::function<void()> fn) {
     static std::uint64_t order = 0;
     const GameTime& t = engine().time();
     delayed_.push_back({t.time + scaledSeconds, t.frame, ++order, std::move(fn)});
+    noteTimed();
+}
+
+void Component::noteTimed() {
+    if (timed_) return;
+    timed_ = true;
+    engine().objects().timedChanged();
 }
 
 void Component::runSequences() {

@@ -62,8 +62,11 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}  // once, before the component's first frame
-    virtual void update() {}
-    virtual void onOverlay(Overlay&) {}
+    // The frame moment. A class that has none leaves it alone: the frame loop then learns from
+    // the first call that there is nothing to run and calls it no more (the same for animate and
+    // onOverlay).
+    virtual void update();
+    virtual void onOverlay(Overlay&);
     virtual unsigned pointerEvents() const { return kPointerNone; }
     virtual void onPointerDown(const PointerEvent&) {}
     virtual void onPointerUp(const PointerEvent&) {}
@@ -77,7 +80,7 @@ public:
     virtual void onDestroy() {}
 
     // Engine components (animation, particles, sound) advance here, after the timed sequences.
-    virtual void animate(const struct GameTime&) {}
+    virtual void animate(const struct GameTime&);
 
     // Called when the component is attached to its object: engine components whose kind a
     // frame-loop system looks for join that kind's list here.
@@ -111,6 +114,7 @@ public:
 private:
     friend class ComponentHost;    // the host state and moments the engine drives
     friend class SequenceAwaiter;  // a sequence awaiting another of the same component
+    friend class KindLists;        // marks the kinds a component joined
 
     struct Delayed {
         double until;
@@ -119,6 +123,10 @@ private:
         std::function<void()> fn;
     };
 
+    // The frame loop leaves out a moment the class does not override (see update()).
+    void learnedNothingToRun(bool& flag);
+    // It has a sequence or a delayed call now: the frame loop's timed moments come to it.
+    void noteTimed();
     void runSequences();
     void runEndOfFrame();
     void runDelayed();
@@ -134,6 +142,12 @@ private:
     bool started_ = false;
     bool destroyPending_ = false;
     bool anyOver_ = false;  // some sequence has ended or was stopped and awaits removal
+    bool noUpdate_ = false;
+    bool noAnimate_ = false;
+    bool noOverlay_ = false;
+    bool timed_ = false;            // among the frame loop's timed components
+    std::uint32_t frameIndex_ = 0;  // its place among the frame's components
+    std::uint64_t kindBits_ = 0;    // the kinds whose lists it joined, one bit each
     // In the order started, so an awaited part comes after the sequence it is a part of.
     std::vector<std::shared_ptr<SequenceTask>> sequences_;
     std::vector<Delayed> delayed_;

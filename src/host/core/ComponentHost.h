@@ -61,12 +61,30 @@ public:
     static void updateIfLive(Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.update();
     }
-    static void runSequences(Component& c) {
-        c.runSequences();
-        c.runDelayed();
+    // Which moments the frame loop still calls: those the class overrides, as far as it knows.
+    static bool mayUpdate(const Component& c) { return !c.noUpdate_; }
+    static bool mayAnimate(const Component& c) { return !c.noAnimate_; }
+    static bool mayDrawOverlay(const Component& c) { return !c.noOverlay_; }
+    // Whether the timed moments below have anything to do for it; the frame loop keeps the
+    // components that do in a list of their own, marked timed.
+    static bool hasTimedWork(const Component& c) {
+        return !c.sequences_.empty() || !c.delayed_.empty() || c.anyOver_;
     }
-    static void runEndOfFrame(Component& c) { c.runEndOfFrame(); }
-    static void reapSequences(Component& c) { c.reapSequences(); }
+    static void setTimed(Component& c, bool timed) { c.timed_ = timed; }
+    static std::uint32_t frameIndex(const Component& c) { return c.frameIndex_; }
+    static void setFrameIndex(Component& c, std::uint32_t index) { c.frameIndex_ = index; }
+    // The timed moments do nothing to a component with no sequences, delayed calls or ended
+    // sequences; these skip the call.
+    static void runSequences(Component& c) {
+        if (!c.sequences_.empty()) c.runSequences();
+        if (!c.delayed_.empty()) c.runDelayed();
+    }
+    static void runEndOfFrame(Component& c) {
+        if (!c.sequences_.empty()) c.runEndOfFrame();
+    }
+    static void reapSequences(Component& c) {
+        if (c.anyOver_) c.reapSequences();
+    }
 };
 
 }  // namespace mb

@@ -1,5 +1,6 @@
 #include "host/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "host/base/Data.h"
@@ -92,32 +93,85 @@ void Engine::runFrame(double realSeconds) {
     input_.beginFrame();
     for (const auto& system : in_->systems) system->afterInput();
 
-    objects_.collectComponents(all_);
-    for (Component* c : all_) ComponentHost::startIfDue(*c);
-    for (Component* c : all_) ComponentHost::updateIfLive(*c);
+    refreshFrameLists();
+    // Started ones leave the list; one added later comes back with the next change to the tree.
+    for (Component* c : starting_) ComponentHost::startIfDue(*c);
+    std::erase_if(starting_, [](const Component* c) { return ComponentHost::started(*c); });
+    for (Component* c : updating_) ComponentHost::updateIfLive(*c);
 
-    for (Component* c : all_) ComponentHost::runSequences(*c);
+    forEachTimed(ComponentHost::runSequences);
     objects_.queueDueDestroys();
-    for (Component* c : all_) ComponentHost::reapSequences(*c);
+    forEachTimed(ComponentHost::reapSequences);
 
-    for (Component* c : all_)
+    for (Component* c : animating_)
         if (c->isActiveAndEnabled()) c->animate(time_);
     tweens_.update(time_.deltaTime);
     for (const auto& system : in_->systems) system->afterTweens();
 
     Overlay& overlay = in_->overlay;
     overlay = Overlay(options_.screenWidth, options_.screenHeight);
-    for (Component* c : all_)
+    for (Component* c : overlaying_)
         if (ComponentHost::started(*c) && c->isActiveAndEnabled()) c->onOverlay(overlay);
 
-    for (Component* c : all_) ComponentHost::runEndOfFrame(*c);
+    forEachTimed(ComponentHost::runEndOfFrame);
 
-    for (Component* c : all_) ComponentHost::reapSequences(*c);
+    forEachTimed(ComponentHost::reapSequences);
     objects_.processDestroys();
-    all_.clear();
     in_->settingsFile.flush();
     in_->loads.processDue();
     for (const auto& hook : in_->frameHooks) hook(time_.realTime);
+}
+
+void Engine::refreshFrameLists() {
+    const std::uint64_t structure = objects_.structureVersion();
+    const std::uint64_t learned = objects_.learnedVersion();
+    if (structure == listsStructure_ && learned == listsLearned_) return;
+    // Nothing of the tree is freed without the structure version moving, so the kept pointers
+    // stay valid until then.
+    if (structure != listsStructure_) all_ = objects_.shownComponents();
+    listsStructure_ = structure;
+    listsLearned_ = learned;
+    starting_.clear();
+    updating_.clear();
+    animating_.clear();
+    overlaying_.clear();
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+        Component* c = all_[i];
+        ComponentHost::setFrameIndex(*c, static_cast<std::uint32_t>(i));
+        if (!ComponentHost::started(*c)) starting_.push_back(c);
+        if (ComponentHost::mayUpdate(*c)) updating_.push_back(c);
+        if (ComponentHost::mayAnimate(*c)) animating_.push_back(c);
+        if (ComponentHost::mayDrawOverlay(*c)) overlaying_.push_back(c);
+    }
+    refreshTimed();
+}
+
+void Engine::refreshTimed() {
+    timedAt_ = objects_.timedVersion();
+    timed_.clear();
+    for (Component* c : all_) {
+        const bool timed = ComponentHost::hasTimedWork(*c);
+        ComponentHost::setTimed(*c, timed);
+        if (timed) timed_.push_back(c);
+    }
+}
+
+template <class Op>
+void Engine::forEachTimed(Op op) {
+    if (timedAt_ != objects_.timedVersion()) refreshTimed();
+    for (std::size_t i = 0; i < timed_.size(); ++i) {
+        Component& c = *timed_[i];
+        op(c);
+        if (timedAt_ == objects_.timedVersion()) continue;
+        // Another component got timed work: the pass goes on after this one in the new list.
+        const std::uint32_t at = ComponentHost::frameIndex(c);
+        refreshTimed();
+        const auto next = std::upper_bound(timed_.begin(), timed_.end(), at,
+                                           [](std::uint32_t index, const Component* t) {
+                                               return index < ComponentHost::frameIndex(*t);
+                                           });
+        i = static_cast<std::size_t>(next - timed_.begin()) - 1;
+    }
 }
 
 void Engine::quit() {

@@ -206,6 +206,13 @@ private:
     struct Internals;
 
     void runFrame(double realSeconds);
+    // The frame's components and, among them, those each moment still calls, in tree order.
+    void refreshFrameLists();
+    void refreshTimed();
+    // Calls op for each of the frame's components with timed work, in tree order, including one
+    // that gets some while the pass runs (after the one the pass is at).
+    template <class Op>
+    void forEachTimed(Op op);
 
     EngineOptions options_;
     const EngineParts& parts_;
@@ -227,7 +234,18 @@ private:
 
     ObjectTree objects_{*this};
     std::unique_ptr<Internals> in_;
-    std::vector<Component*> all_;  // the components of this frame, gathered once per frame
+    // The components of shown objects as the frame starts (kept while the tree stays the same),
+    // and those of them that have not started, that have a frame moment, that animate and that
+    // draw on the overlay.
+    std::vector<Component*> all_;
+    std::vector<Component*> starting_;
+    std::vector<Component*> updating_;
+    std::vector<Component*> animating_;
+    std::vector<Component*> overlaying_;
+    std::vector<Component*> timed_;  // those with sequences, delayed calls or ended sequences
+    std::uint64_t listsStructure_ = 0;
+    std::uint64_t listsLearned_ = 0;
+    std::uint64_t timedAt_ = 0;
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
     bool quitting_ = false;
 };

@@ -13,21 +13,12 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    const std::uint64_t epoch = engine_->objects().activationEpoch();
-    if (activeEpoch_ == epoch) return activeCached_;
-    const Transform* p = transform_.parent();
-    activeCached_ = active_ && (!p || p->gameObject().activeInHierarchy());
-    activeEpoch_ = epoch;
-    return activeCached_;
-}
-
 void GameObject::setActive(bool active) {
     if (active_ == active) return;
     const bool before = activeInHierarchy();
     active_ = active;
     ObjectTree& tree = engine_->objects();
-    tree.hierarchyChanged();
+    tree.hierarchyChanged(*this);
     const bool after = activeInHierarchy();
     if (before != after) tree.activationChanged(*this, after);
 }

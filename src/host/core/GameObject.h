@@ -33,7 +33,9 @@ public:
     bool compareTag(const std::string& tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Shown itself and every ancestor shown; kept up to date by the object tree as objects are
+    // shown, hidden and moved, since every frame asks it of every component.
+    bool activeInHierarchy() const { return shownInTree_; }
     // Shows or hides the object. Hiding runs the disable moment of its components (and of its
     // shown descendants) and stops their timed sequences for good.
     void setActive(bool active);
@@ -82,8 +84,7 @@ private:
     bool active_ = true;
     bool persistent_ = false;
     bool destroyPending_ = false;
-    mutable std::uint64_t activeEpoch_ = 0;
-    mutable bool activeCached_ = false;
+    bool shownInTree_ = true;
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
 };

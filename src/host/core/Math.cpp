@@ -4,15 +4,6 @@
 
 namespace mb {
 
-Affine operator*(const Affine& a, const Affine& b) {
-    Affine r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-    r.t = a.apply(b.t);
-    return r;
-}
-
 Affine Affine::inverse() const {
     const float(&a)[3][3] = m;
     const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -

@@ -33,7 +33,15 @@ struct Affine {
                 m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
                 m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
     }
-    friend Affine operator*(const Affine& a, const Affine& b);
+    // Inline: a moved transform's world map is one product, every frame it moves.
+    friend Affine operator*(const Affine& a, const Affine& b) {
+        Affine r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        r.t = a.apply(b.t);
+        return r;
+    }
     Affine inverse() const;
     // Translation, rotation about z (degrees) and scale, applied scale first.
     static Affine trs(Vec3 position, float rotationZ, Vec3 scale);

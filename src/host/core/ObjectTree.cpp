@@ -19,15 +19,24 @@ GameObject& ObjectTree::create(const std::string& name, Transform* parent) {
 void ObjectTree::place(std::shared_ptr<GameObject> object, Transform* parent) {
     object->transform_.parent_ = parent;
     object->transform_.invalidateWorld();
+    refreshShown(*object);
+    structureChanged();
     if (parent)
         parent->children_.push_back(std::move(object));
     else
         roots_.push_back(std::move(object));
 }
 
+void ObjectTree::refreshShown(GameObject& object) {
+    const Transform* p = object.transform_.parent_;
+    const bool shown = object.active_ && (!p || p->gameObject().shownInTree_);
+    if (shown == object.shownInTree_) return;  // then nothing below it changes either
+    object.shownInTree_ = shown;
+    for (const auto& child : object.transform_.children_) refreshShown(*child);
+}
+
 void ObjectTree::appendChild(Transform& parent, std::shared_ptr<GameObject> child) {
     place(std::move(child), &parent);
-    hierarchyChanged();
 }
 
 std::vector<std::shared_ptr<GameObject>>& ObjectTree::siblingsOf(const Transform& t) {
@@ -48,11 +57,14 @@ GameObject* ObjectTree::findTemplate(const std::string& name) const {
     return nullptr;
 }
 
-void ObjectTree::collectComponents(std::vector<Component*>& out) const {
-    out.clear();
+const std::vector<Component*>& ObjectTree::shownComponents() const {
+    if (shownAt_ == structure_) return shown_;
+    shown_.clear();
     forEachShown([&](GameObject& o) {
-        for (const auto& c : o.components_) out.push_back(c.get());
+        for (const auto& c : o.components_) shown_.push_back(c.get());
     });
+    shownAt_ = structure_;
+    return shown_;
 }
 
 // --- host moments -----------------------------------------------------------------------------
@@ -60,6 +72,7 @@ void ObjectTree::collectComponents(std::vector<Component*>& out) const {
 void ObjectTree::attach(GameObject& object, Component& component) {
     ComponentHost::attach(component, object, engine_.registry().find(typeid(component)));
     component.joinKindLists(kinds_);
+    structureChanged();
     if (constructing_ || !object.activeInHierarchy()) return;
     ComponentHost::show(component);
 }
@@ -134,6 +147,7 @@ GameObject& ObjectTree::instantiate(GameObject& original, Transform* parent,
 void ObjectTree::destroy(GameObject& object) {
     if (object.destroyPending_) return;
     object.destroyPending_ = true;
+    livenessChanged();
     destroyObjects_.push_back(object.ref());
 }
 
@@ -174,7 +188,7 @@ void ObjectTree::removeObject(GameObject& object) {
     std::erase(siblingsOf(object.transform_), keep);
     object.transform_.parent_ = nullptr;
     object.transform_.invalidateWorld();
-    hierarchyChanged();
+    hierarchyChanged(object);
 }
 
 void ObjectTree::processDestroys() {
@@ -186,6 +200,7 @@ void ObjectTree::processDestroys() {
         GameObject& o = c->gameObject();
         ComponentHost::remove(*c, o.activeInHierarchy());
         std::erase(o.components_, c);
+        structureChanged();
     }
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
@@ -205,7 +220,7 @@ void ObjectTree::removeScene() {
 void ObjectTree::addScene(std::vector<std::shared_ptr<GameObject>> roots,
                           std::vector<std::shared_ptr<GameObject>> templates) {
     templates_ = std::move(templates);
-    hierarchyChanged();
+    structureChanged();
     roots_.insert(roots_.begin(), roots.begin(), roots.end());
 }
 
@@ -214,6 +229,7 @@ void ObjectTree::clear() {
     roots_.clear();
     roots.clear();
     templates_.clear();
+    structureChanged();
 }
 
 }  // namespace mb

@@ -71,7 +71,15 @@ public:
     }
 
     // The components of shown objects, in tree order.
-    void collectComponents(std::vector<Component*>& out) const;
+    void collectComponents(std::vector<Component*>& out) const { out = shownComponents(); }
+    // The same, kept between changes to the tree: valid until the structure version moves.
+    const std::vector<Component*>& shownComponents() const;
+    // The shown members of a kind, in tree order, kept between changes (a read: what is kept
+    // is the tree's own bookkeeping).
+    template <class T>
+    const std::vector<T*>& shownOf() const {
+        return kinds_.shown<T>(shownComponents());
+    }
     KindLists& kinds() { return kinds_; }
     // Drops every object; the engine's end.
     void clear();
@@ -80,10 +88,28 @@ public:
     void attach(GameObject& object, Component& component);
     void activationChanged(GameObject& object, bool nowActive);
     std::uint64_t nextObjectId() { return ++lastObjectId_; }
-    // Changes whenever an object is shown, hidden or moved in the hierarchy, so that objects can
-    // keep their shown-in-hierarchy state between changes.
-    std::uint64_t activationEpoch() const { return activationEpoch_; }
-    void hierarchyChanged() { ++activationEpoch_; }
+    // Moves whenever objects or components are added, removed, moved in the hierarchy or
+    // reordered, or an object is shown or hidden: what is kept of the tree's shape (the shown
+    // components, the kind lists' shown members) is kept for one version.
+    std::uint64_t structureVersion() const { return structure_; }
+    void structureChanged() {
+        ++structure_;
+        kinds_.changed();
+    }
+    // An object was shown or hidden, or moved under another parent: the shown state of it and of
+    // everything below it follows.
+    void hierarchyChanged(GameObject& object) {
+        refreshShown(object);
+        structureChanged();
+    }
+    // A component was enabled or disabled, or an object marked for destruction.
+    void livenessChanged() { kinds_.changed(); }
+    // The frame loop learned that a component has a moment with nothing to run.
+    void momentsLearned() { ++learned_; }
+    std::uint64_t learnedVersion() const { return learned_; }
+    // A component that had no sequences or delayed calls has one now.
+    void timedChanged() { ++timed_; }
+    std::uint64_t timedVersion() const { return timed_; }
     // The list a transform is in: its parent's children, or the roots.
     std::vector<std::shared_ptr<GameObject>>& siblingsOf(const Transform& t);
     // Makes a parentless object the last child of a parent.
@@ -112,6 +138,7 @@ private:
         const GameObject& from, Remap& remap,
         std::vector<std::pair<const Component*, Component*>>& pairs);
     void place(std::shared_ptr<GameObject> object, Transform* parent);
+    static void refreshShown(GameObject& object);
     void removeObject(GameObject& object);
 
     Engine& engine_;
@@ -120,9 +147,13 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     std::vector<TimedDestroy> timedDestroys_;
-    KindLists kinds_;
+    mutable KindLists kinds_;
     std::uint64_t lastObjectId_ = 0;
-    std::uint64_t activationEpoch_ = 1;
+    std::uint64_t structure_ = 1;
+    std::uint64_t learned_ = 0;
+    std::uint64_t timed_ = 0;
+    mutable std::vector<Component*> shown_;
+    mutable std::uint64_t shownAt_ = 0;
     bool constructing_ = false;
 };
 

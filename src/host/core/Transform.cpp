@@ -17,7 +17,7 @@ Affine Transform::parentToWorld() const {
     return parent_ ? parent_->localToWorld() : Affine{};
 }
 
-Affine Transform::localToWorld() const {
+const Affine& Transform::localToWorld() const {
     if (!worldKept_) {
         world_ = parentToWorld() * Affine::trs(localPosition_, localRotation_, localScale_);
         worldKept_ = true;
@@ -41,6 +41,9 @@ void Transform::invalidateWorld() {
     if (!worldKept_) return;
     worldKept_ = false;
     inverseKept_ = false;
+    rotationKept_ = false;
+    lossyScaleKept_ = false;
+    ++worldVersion_;
     for (const auto& child : children_) child->transform().invalidateWorld();
 }
 
@@ -53,15 +56,23 @@ void Transform::setPosition(Vec3 world) {
 }
 
 float Transform::rotation() const {
+    if (rotationKept_ && worldKept_) return rotation_;
     float r = localRotation_;
     for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation_;
+    localToWorld();  // kept with the map, so that a change above forgets it too
+    rotation_ = r;
+    rotationKept_ = true;
     return r;
 }
 
 Vec3 Transform::lossyScale() const {
+    if (lossyScaleKept_ && worldKept_) return lossyScale_;
     Vec3 s = localScale_;
     for (const Transform* p = parent_; p; p = p->parent_)
         s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    localToWorld();
+    lossyScale_ = s;
+    lossyScaleKept_ = true;
     return s;
 }
 
@@ -106,7 +117,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     invalidateWorld();
     parent_ = parent;
     siblings().push_back(self);
-    tree.hierarchyChanged();
+    tree.hierarchyChanged(*owner_);
     if (worldPositionStays) setWorldPlacement(placement);
     if (wasActive != owner_->activeInHierarchy())
         tree.activationChanged(*owner_, owner_->activeInHierarchy());
@@ -128,6 +139,7 @@ void Transform::setSiblingIndex(int index) {
     std::shared_ptr<GameObject> self = list[static_cast<std::size_t>(from)];
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, self);
+    owner_->engine().objects().structureChanged();
 }
 
 void Transform::setAsLastSibling() {

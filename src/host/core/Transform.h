@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,14 @@ public:
     void setPosition(Vec3 world);
     float rotation() const;   // about z, in world space
     Vec3 lossyScale() const;  // world scale, ignoring rotation
-    Affine localToWorld() const;
+    // Moves each time the kept world values are forgotten (this transform or an ancestor moved,
+    // or it was linked elsewhere), so that what is worked out from them (a hit box's world box)
+    // can be kept with the version it was worked out at.
+    std::uint64_t worldVersion() const {
+        if (!worldKept_) localToWorld();  // a change is seen only while the values are kept
+        return worldVersion_;
+    }
+    const Affine& localToWorld() const;
     Affine parentToWorld() const;
     // World to this transform's parent's space.
     Affine worldToParent() const;
@@ -106,8 +114,15 @@ private:
     // move things.
     mutable Affine world_;
     mutable Affine inverse_;
+    // The world rotation and scale, summed and multiplied up the parents as before, kept with the
+    // map (kept only while it is, so the same forgetting reaches them).
+    mutable float rotation_ = 0;
+    mutable Vec3 lossyScale_;
+    mutable std::uint64_t worldVersion_ = 1;
     mutable bool worldKept_ = false;
     mutable bool inverseKept_ = false;
+    mutable bool rotationKept_ = false;
+    mutable bool lossyScaleKept_ = false;
     const Affine& worldToLocal() const;
 };
 
