@@ -6,6 +6,7 @@
 // painter scales it into the window.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,18 @@ private:
         std::size_t sequence;
         DrawItem item;
     };
+    // The main camera's view, found once a frame.
+    struct View;
+    // What the walk down the tree brings to an object from those above it.
+    struct Above;
 
-    void addObject(const Engine& engine, const GameObject& o);
-    void addWorldSprite(const Engine& engine, const GameObject& o);
-    void addUi(const GameObject& o, int canvasOrder);
-    void addWorldUi(const Engine& engine, const GameObject& o, int order);
-    void addSparkles(const Engine& engine, const GameObject& o, bool ui, int canvasOrder);
+    // Adds the shown objects of `list` and everything shown below them, in hierarchy order.
+    void addShown(const std::vector<std::shared_ptr<GameObject>>& list, const Above& above);
+    void addObject(const GameObject& o, const Above& above);
+    void addWorldSprite(const GameObject& o, const Above& above);
+    void addUi(const GameObject& o, int canvasOrder, const Above& above);
+    void addWorldUi(const GameObject& o, int order, const Above& above);
+    void addSparkles(const GameObject& o, bool ui, int canvasOrder);
     void addAds(const Engine& engine);
     const Picture* pictureOf(const std::string& sprite);
 
@@ -86,6 +93,7 @@ private:
     std::vector<Sorted> ui_;
     std::vector<std::string> unknown_;
     std::vector<std::string> reported_;
+    const View* view_ = nullptr;  // while a frame's list is built
     double time_ = 0;
     float screenHeight_ = 0;
     float screenArea_ = 0;
