@@ -73,6 +73,65 @@ struct SceneDrawing::Above {
     Look look;
 };
 
+// The first component of each kind on the object, as getComponent finds it.
+struct SceneDrawing::Parts {
+    const Canvas* canvas = nullptr;
+    const Animator* animator = nullptr;
+    const SpriteRenderer* sprite = nullptr;
+    const UiImage* image = nullptr;
+    const UiText* text = nullptr;
+    const ParticleEmitter* emitter = nullptr;
+};
+
+namespace {
+
+enum Kind : unsigned {
+    kCanvas = 1,
+    kAnimator = 2,
+    kSprite = 4,
+    kImage = 8,
+    kText = 16,
+    kEmitter = 32,
+};
+
+template <class T>
+void takeFirst(const T*& slot, const Component& c, unsigned kinds, unsigned kind) {
+    if (!slot && (kinds & kind)) slot = dynamic_cast<const T*>(&c);
+}
+
+}  // namespace
+
+unsigned SceneDrawing::kindsOf(const Component& c) {
+    // Asking each object for each kind would try a cast per component per kind, most of them
+    // failing; a class is of the same kinds whatever object it is on.
+    const std::type_info* type = &typeid(c);
+    if (const auto found = kinds_.find(type); found != kinds_.end()) return found->second;
+    const unsigned kinds = (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0u) |
+                           (dynamic_cast<const Animator*>(&c) ? kAnimator : 0u) |
+                           (dynamic_cast<const SpriteRenderer*>(&c) ? kSprite : 0u) |
+                           (dynamic_cast<const UiImage*>(&c) ? kImage : 0u) |
+                           (dynamic_cast<const UiText*>(&c) ? kText : 0u) |
+                           (dynamic_cast<const ParticleEmitter*>(&c) ? kEmitter : 0u);
+    kinds_.emplace(type, kinds);
+    return kinds;
+}
+
+SceneDrawing::Parts SceneDrawing::partsOf(const GameObject& o) {
+    Parts parts;
+    for (const auto& component : o.components()) {
+        const Component& c = *component;
+        const unsigned kinds = kindsOf(c);
+        if (!kinds) continue;
+        takeFirst(parts.canvas, c, kinds, kCanvas);
+        takeFirst(parts.animator, c, kinds, kAnimator);
+        takeFirst(parts.sprite, c, kinds, kSprite);
+        takeFirst(parts.image, c, kinds, kImage);
+        takeFirst(parts.text, c, kinds, kText);
+        takeFirst(parts.emitter, c, kinds, kEmitter);
+    }
+    return parts;
+}
+
 ScreenRect SceneDrawing::interstitialCloseButton(int screenWidth) {
     return {static_cast<float>(screenWidth) - 170, 30, 140, 140};
 }
@@ -90,8 +149,8 @@ std::vector<std::string> SceneDrawing::takeUnknownSprites() {
     return std::exchange(unknown_, {});
 }
 
-void SceneDrawing::addWorldSprite(const GameObject& o, const Above& above) {
-    const SpriteRenderer* r = o.getComponent<SpriteRenderer>();
+void SceneDrawing::addWorldSprite(const GameObject& o, const Parts& parts, const Above& above) {
+    const SpriteRenderer* r = parts.sprite;
     if (!r || !r->enabled() || r->sprite.empty()) return;
     const View& view = *view_;
     const Transform& t = o.transform();
@@ -111,9 +170,9 @@ void SceneDrawing::addWorldSprite(const GameObject& o, const Above& above) {
     world_.push_back({r->sortingOrder, t.position().z, world_.size(), std::move(item)});
 }
 
-void SceneDrawing::addUi(const GameObject& o, int canvasOrder, const Above& above) {
-    if (const UiImage* image = o.getComponent<UiImage>();
-        image && image->enabled() && !image->sprite.empty()) {
+void SceneDrawing::addUi(const GameObject& o, const Parts& parts, int canvasOrder,
+                         const Above& above) {
+    if (const UiImage* image = parts.image; image && image->enabled() && !image->sprite.empty()) {
         DrawItem item;
         item.sprite = image->sprite.name;
         item.picture = pictureOf(item.sprite);
@@ -123,8 +182,7 @@ void SceneDrawing::addUi(const GameObject& o, int canvasOrder, const Above& abov
         apply(above.look, item, screenArea_);
         ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
     }
-    if (const UiText* text = o.getComponent<UiText>();
-        text && text->enabled() && !text->text.empty()) {
+    if (const UiText* text = parts.text; text && text->enabled() && !text->text.empty()) {
         DrawItem item;
         item.kind = DrawItem::Kind::Text;
         item.text = text->text;
@@ -138,8 +196,8 @@ void SceneDrawing::addUi(const GameObject& o, int canvasOrder, const Above& abov
     }
 }
 
-void SceneDrawing::addSparkles(const GameObject& o, bool ui, int canvasOrder) {
-    const ParticleEmitter* e = o.getComponent<ParticleEmitter>();
+void SceneDrawing::addSparkles(const GameObject& o, const Parts& parts, bool ui, int canvasOrder) {
+    const ParticleEmitter* e = parts.emitter;
     if (!e || !e->enabled() || !e->isPlaying()) return;
     static const Rgba8 kColours[] = {
         {255, 215, 64, 255}, {255, 128, 171, 255}, {128, 222, 234, 255}, {255, 255, 255, 255}};
@@ -177,11 +235,12 @@ void SceneDrawing::addSparkles(const GameObject& o, bool ui, int canvasOrder) {
     }
 }
 
-void SceneDrawing::addWorldUi(const GameObject& o, int order, const Above& above) {
+void SceneDrawing::addWorldUi(const GameObject& o, const Parts& parts, int order,
+                              const Above& above) {
     // A world-space canvas's objects live in world units; they are drawn in the world, where
     // the camera shows them.
     const std::size_t first = ui_.size();
-    addUi(o, order, above);
+    addUi(o, parts, order, above);
     const View& view = *view_;
     for (std::size_t i = first; i < ui_.size(); ++i) {
         DrawItem& item = ui_[i].item;
@@ -197,16 +256,16 @@ void SceneDrawing::addWorldUi(const GameObject& o, int order, const Above& above
     ui_.resize(first);
 }
 
-void SceneDrawing::addObject(const GameObject& o, const Above& above) {
+void SceneDrawing::addObject(const GameObject& o, const Parts& parts, const Above& above) {
     const CanvasChain& canvases = above.canvases;
     if (canvases.root && canvases.root->worldSpace) {
-        addWorldUi(o, canvases.nearest->sortingOrder, above);
+        addWorldUi(o, parts, canvases.nearest->sortingOrder, above);
     } else if (canvases.nearest) {
-        addUi(o, canvases.nearest->sortingOrder, above);
-        addSparkles(o, true, canvases.nearest->sortingOrder);
+        addUi(o, parts, canvases.nearest->sortingOrder, above);
+        addSparkles(o, parts, true, canvases.nearest->sortingOrder);
     } else {
-        addWorldSprite(o, above);
-        addSparkles(o, false, 0);
+        addWorldSprite(o, parts, above);
+        addSparkles(o, parts, false, 0);
     }
 }
 
@@ -217,13 +276,14 @@ void SceneDrawing::addShown(const std::vector<std::shared_ptr<GameObject>>& list
         if (!o.activeSelf()) continue;
         // What each object needs from those above it comes down with the walk, not from a walk
         // up from every object.
+        const Parts parts = partsOf(o);
         Above here = above;
-        if (const Canvas* c = o.getComponent<Canvas>()) {
-            here.canvases.nearest = c;
-            if (!here.canvases.root) here.canvases.root = c;
+        if (parts.canvas) {
+            here.canvases.nearest = parts.canvas;
+            if (!here.canvases.root) here.canvases.root = parts.canvas;
         }
-        if (const Animator* a = o.getComponent<Animator>()) here.look = lookOf(*a);
-        addObject(o, here);
+        if (parts.animator) here.look = lookOf(*parts.animator);
+        addObject(o, parts, here);
         addShown(o.transform().children(), here);
     }
 }
