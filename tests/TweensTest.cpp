@@ -119,6 +119,27 @@ TEST_F(TweensTest, TweenOfADestroyedObjectEndsSilently) {
     EXPECT_FLOAT_EQ(other.transform().position().x, 30);
 }
 
+TEST_F(TweensTest, AnObjectMadeAfterATweenedOneWentAwayIsNotMovedByItsTween) {
+    // The freed object's memory may well hold the new one: the tween must know its own is gone
+    // rather than write to whatever stands where it stood.
+    makeEngine();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        mb::GameObject& gone = engine->createObject("Gone");
+        engine->tweens().moveLocal(gone.transform(), {30, 30, 30}, 1);
+        engine->tweens().scale(gone.transform(), 4.0f, 1);
+        engine->destroy(gone);
+        engine->step();
+        mb::GameObject& made = engine->createObject("Made");
+        seconds(0.25);
+        EXPECT_EQ(engine->tweens().running(), 0u);
+        EXPECT_EQ(made.transform().localPosition(), (mb::Vec3{0, 0, 0}));
+        EXPECT_EQ(made.transform().localScale(), (mb::Vec3{1, 1, 1}));
+        engine->destroy(made);
+        engine->step();
+    }
+}
+
 TEST_F(TweensTest, SceneChangeStopsEveryTween) {
     makeEngine();
     loadScene(R"({"objects": [{"name": "Scenery"}, {"name": "Keeper"}]})", "First");

@@ -218,6 +218,34 @@ TEST_F(PainterInAWindow, AfterAFrameOnlyWhatChangedIsDrawnAgain) {
     EXPECT_LE(largestDifference(shown(), reference(expected, box.scale)), 2);
 }
 
+TEST_F(PainterInAWindow, TwoSmallChangesFarApartDrawOnlyTheirOwnRectangles) {
+    using Kind = mb::PictureLayer::Kind;
+    mb::Picture backdrop, shapes;
+    backdrop.layers = {layer(Kind::Gradient, {}, {20, 40, 120, 255})};
+    backdrop.layers[0].color2 = {200, 220, 90, 255};
+    shapes.layers = {layer(Kind::Ellipse, {0, 0, 1, 1}, {250, 180, 40, 255})};
+    const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, 640, 360);
+    std::vector<mb::DrawItem> items = {pictureAt(backdrop, 960, 540, 1920, 1080),
+                                       pictureAt(shapes, 150, 150, 120, 120),
+                                       pictureAt(shapes, 1770, 930, 120, 120)};
+    painter->draw(items, box);
+
+    // A mark in the middle, between the two changes, shows whether what lies between them was
+    // drawn again.
+    const SDL_Rect mark{315, 175, 10, 10};
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+    SDL_RenderFillRect(renderer, &mark);
+    items[1].alpha = 0.5f;
+    items[2].centreX -= 60;
+    painter->draw(items, box);
+    std::vector<Uint32> drawn = shown();
+    EXPECT_EQ(drawn[180 * 640 + 320], 0xFF00FFu) << "drawn again between the changes";
+    std::vector<Uint32> expected = reference(items, box.scale);
+    for (int y = mark.y; y < mark.y + mark.h; ++y)
+        for (int x = mark.x; x < mark.x + mark.w; ++x) drawn[y * 640 + x] = expected[y * 640 + x];
+    EXPECT_LE(largestDifference(drawn, expected), 2);
+}
+
 TEST_F(PainterInAWindow, TheBarsAroundABackdropAreBlack) {
     // 4:3: the screen sits between bars at the top and the bottom.
     SDL_SetWindowSize(window, 640, 480);

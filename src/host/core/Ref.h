@@ -16,10 +16,13 @@ public:
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : p_(other.weak()) {}
 
+    // Takes the thing for the call: two atomic read-modify-writes of its count. Code that keeps
+    // a plain pointer beside the reference checks it with empty() instead.
     T* get() const { return p_.lock().get(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return !p_.expired(); }
+    // Only reads the count: no lock, no read-modify-write.
     bool empty() const { return p_.expired(); }
     void reset() { p_.reset(); }
     const std::weak_ptr<T>& weak() const { return p_; }

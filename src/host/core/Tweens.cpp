@@ -8,7 +8,7 @@ namespace mb {
 
 void Tweens::add(Transform& t, Kind kind, Vec3 to, float duration) {
     tweens_.push_back(
-        {t.ref(), kind, read(t, kind), to, std::max(0.0, static_cast<double>(duration))});
+        {&t, t.ref(), read(t, kind), to, kind, std::max(0.0, static_cast<double>(duration))});
 }
 
 Vec3 Tweens::read(const Transform& t, Kind kind) {
@@ -58,8 +58,8 @@ void Tweens::write(Transform& t, Kind kind, Vec3 v) {
 
 void Tweens::update(double deltaTime) {
     std::erase_if(tweens_, [deltaTime](Tween& tw) {
-        Transform* t = tw.target.get();
-        if (!t) return true;
+        if (tw.alive.empty()) return true;
+        Transform* t = tw.target;
         tw.elapsed += deltaTime;
         // Within the clock's tolerance of its duration a tween has finished, as waits have.
         const bool finished = tw.elapsed + kTimeEpsilon >= tw.duration;

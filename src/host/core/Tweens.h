@@ -34,11 +34,16 @@ public:
     void update(double deltaTime);
 
 private:
+    // The transform is read through a plain pointer; the reference only tells whether it is
+    // still alive, which reads its count without taking a lock (two atomic read-modify-writes
+    // per tween per frame otherwise). Objects go away only between updates, so a transform
+    // alive when its tween is checked stays alive while the tween writes it.
     struct Tween {
-        Ref<Transform> target;
-        Kind kind;
+        Transform* target;
+        Ref<Transform> alive;
         Vec3 from;
         Vec3 to;
+        Kind kind;
         double duration;
         double elapsed = 0;
     };

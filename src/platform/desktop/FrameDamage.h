@@ -13,8 +13,10 @@ namespace mb {
 // keeps its pixels between frames (SDL's software renderer draws into the window's own surface).
 // Each frame marks what every drawn item looks like (a key) and the window rectangle it touches;
 // when the same number of items shows, only the rectangles of items whose key changed, before and
-// after, need drawing again, merged into their bounding box. Anything else (another window size, a
-// new scene's items) redraws everything.
+// after, need drawing again. Rectangles that overlap or touch are merged into their bounding box
+// where that draws no more than drawing them apart, so two small changes far apart draw two small
+// rectangles rather than everything between them. Anything else (another window size, a new
+// scene's items) redraws everything.
 class FrameDamage {
 public:
     enum class Redraw { Nothing, Part, All };
@@ -23,8 +25,12 @@ public:
     // (the window's size, the letterbox).
     void begin(std::uint64_t layout);
     void mark(std::uint64_t key, const SDL_Rect& bounds);
-    // What this frame needs drawn; for Part, the rectangle to draw again.
-    Redraw finish(SDL_Rect& part);
+    // At most this many rectangles to draw again: past it, a new one joins the rectangle it
+    // grows least.
+    static constexpr std::size_t kMostParts = 8;
+
+    // What this frame needs drawn; for Part, the rectangles to draw again.
+    Redraw finish(std::vector<SDL_Rect>& parts);
     // The next frame draws everything (the window's pixels are not what the last frame left).
     void forget() { valid_ = false; }
 
@@ -33,6 +39,8 @@ private:
         std::uint64_t key;
         SDL_Rect bounds;
     };
+
+    static void addPart(std::vector<SDL_Rect>& parts, SDL_Rect r);
 
     std::vector<Mark> last_, now_;
     std::uint64_t lastLayout_ = 0, layout_ = 0;

@@ -327,16 +327,21 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
         if (covered) first = i;
     }
 
-    // Dirty rectangles: with the window's pixels kept, only the part that changed is redrawn.
+    // Dirty rectangles: with the window's pixels kept, only the parts that changed are redrawn.
     damage_.begin(KeyHash().add(ww).add(wh).add(view).add(covered).value());
     for (std::size_t i = first; i < strokes_.size(); ++i)
         if (strokes_[i].texture) damage_.mark(keyOf(strokes_[i]), boundsOf(strokes_[i]));
-    SDL_Rect part{};
-    FrameDamage::Redraw redraw = damage_.finish(part);
+    FrameDamage::Redraw redraw = damage_.finish(parts_);
     if (!keepsPixels_) redraw = FrameDamage::Redraw::All;
-    SDL_Rect clip = view;
-    if (redraw == FrameDamage::Redraw::Part && !SDL_IntersectRect(&part, &view, &clip))
-        redraw = FrameDamage::Redraw::Nothing;
+    if (redraw == FrameDamage::Redraw::All) {
+        parts_.assign(1, view);
+    } else {
+        std::size_t kept = 0;
+        for (const SDL_Rect& part : parts_)
+            if (SDL_Rect inView; SDL_IntersectRect(&part, &view, &inView)) parts_[kept++] = inView;
+        parts_.resize(kept);
+        if (parts_.empty()) redraw = FrameDamage::Redraw::Nothing;
+    }
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -350,10 +355,15 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
                                  {view.x + view.w, view.y, ww - view.x - view.w, view.h}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-    } else if (redraw == FrameDamage::Redraw::Part && !covered) {
-        SDL_RenderFillRect(renderer_, &clip);
     }
-    if (redraw != FrameDamage::Redraw::Nothing) {
+    if (redraw == FrameDamage::Redraw::Nothing) parts_.clear();
+    // Each part is drawn again whole, from the black screen or the backdrop that hides it up, so
+    // parts that overlap each other come out the same.
+    for (const SDL_Rect& clip : parts_) {
+        if (redraw == FrameDamage::Redraw::Part && !covered) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderFillRect(renderer_, &clip);
+        }
         SDL_RenderSetClipRect(renderer_, &clip);
         clip_ = clip;
         for (std::size_t i = first; i < strokes_.size(); ++i) {

@@ -96,7 +96,8 @@ private:
     std::vector<Stroke> strokes_;
     // Only a renderer that keeps the window's pixels between frames may draw just what changed.
     bool keepsPixels_ = false;
-    SDL_Rect clip_{};  // what this frame redraws, in window pixels
+    SDL_Rect clip_{};              // what is being drawn again, in window pixels
+    std::vector<SDL_Rect> parts_;  // what this frame draws again
     FrameDamage damage_;
 };
 

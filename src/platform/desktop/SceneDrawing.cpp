@@ -23,31 +23,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// The main camera's view: world points to logical screen pixels from the top left.
-struct View {
-    float height;
-    ScreenView camera;
-    float pixelsPerUnit;
-
-    explicit View(const Engine& e)
-        : height(static_cast<float>(e.screenHeight())),
-          camera(e),
-          pixelsPerUnit(height /
-                        (2 * (camera.camera() ? camera.camera()->orthographicSize : 5.0f))) {}
-    Vec2 toScreen(Vec3 world) const {
-        const Vec3 s = camera.toScreen(world);
-        return {s.x, height - s.y};
-    }
-};
-
-// The animator that moves an object's picture: its own, or the nearest one above it.
-Look lookFor(const GameObject& o) {
-    for (const GameObject* g = &o; g;
-         g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
-        if (const Animator* a = g->getComponent<Animator>()) return lookOf(*a);
-    return {};
-}
-
 void apply(const Look& look, DrawItem& item, float screenArea) {
     item.centreY -= look.lift * item.height;
     // A backdrop as large as the screen does not pulse: it would only blur, and scaling it costs
@@ -74,6 +49,89 @@ float fraction(float v) {
 
 }  // namespace
 
+// World points to logical screen pixels from the top left, through the main camera.
+struct SceneDrawing::View {
+    float height;
+    ScreenView camera;
+    float pixelsPerUnit;
+
+    explicit View(const Engine& e)
+        : height(static_cast<float>(e.screenHeight())),
+          camera(e),
+          pixelsPerUnit(height /
+                        (2 * (camera.camera() ? camera.camera()->orthographicSize : 5.0f))) {}
+    Vec2 toScreen(Vec3 world) const {
+        const Vec3 s = camera.toScreen(world);
+        return {s.x, height - s.y};
+    }
+};
+
+// An object's nearest canvas and the topmost one above it, and the look of the nearest animator
+// (its own, or the nearest one above it), which moves its picture.
+struct SceneDrawing::Above {
+    CanvasChain canvases;
+    Look look;
+};
+
+// The first component of each kind on the object, as getComponent finds it.
+struct SceneDrawing::Parts {
+    const Canvas* canvas = nullptr;
+    const Animator* animator = nullptr;
+    const SpriteRenderer* sprite = nullptr;
+    const UiImage* image = nullptr;
+    const UiText* text = nullptr;
+    const ParticleEmitter* emitter = nullptr;
+};
+
+namespace {
+
+enum Kind : unsigned {
+    kCanvas = 1,
+    kAnimator = 2,
+    kSprite = 4,
+    kImage = 8,
+    kText = 16,
+    kEmitter = 32,
+};
+
+template <class T>
+void takeFirst(const T*& slot, const Component& c, unsigned kinds, unsigned kind) {
+    if (!slot && (kinds & kind)) slot = dynamic_cast<const T*>(&c);
+}
+
+}  // namespace
+
+unsigned SceneDrawing::kindsOf(const Component& c) {
+    // Asking each object for each kind would try a cast per component per kind, most of them
+    // failing; a class is of the same kinds whatever object it is on.
+    const std::type_info* type = &typeid(c);
+    if (const auto found = kinds_.find(type); found != kinds_.end()) return found->second;
+    const unsigned kinds = (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0u) |
+                           (dynamic_cast<const Animator*>(&c) ? kAnimator : 0u) |
+                           (dynamic_cast<const SpriteRenderer*>(&c) ? kSprite : 0u) |
+                           (dynamic_cast<const UiImage*>(&c) ? kImage : 0u) |
+                           (dynamic_cast<const UiText*>(&c) ? kText : 0u) |
+                           (dynamic_cast<const ParticleEmitter*>(&c) ? kEmitter : 0u);
+    kinds_.emplace(type, kinds);
+    return kinds;
+}
+
+SceneDrawing::Parts SceneDrawing::partsOf(const GameObject& o) {
+    Parts parts;
+    for (const auto& component : o.components()) {
+        const Component& c = *component;
+        const unsigned kinds = kindsOf(c);
+        if (!kinds) continue;
+        takeFirst(parts.canvas, c, kinds, kCanvas);
+        takeFirst(parts.animator, c, kinds, kAnimator);
+        takeFirst(parts.sprite, c, kinds, kSprite);
+        takeFirst(parts.image, c, kinds, kImage);
+        takeFirst(parts.text, c, kinds, kText);
+        takeFirst(parts.emitter, c, kinds, kEmitter);
+    }
+    return parts;
+}
+
 ScreenRect SceneDrawing::interstitialCloseButton(int screenWidth) {
     return {static_cast<float>(screenWidth) - 170, 30, 140, 140};
 }
@@ -91,10 +149,10 @@ std::vector<std::string> SceneDrawing::takeUnknownSprites() {
     return std::exchange(unknown_, {});
 }
 
-void SceneDrawing::addWorldSprite(const Engine& engine, const GameObject& o) {
-    const SpriteRenderer* r = o.getComponent<SpriteRenderer>();
+void SceneDrawing::addWorldSprite(const GameObject& o, const Parts& parts, const Above& above) {
+    const SpriteRenderer* r = parts.sprite;
     if (!r || !r->enabled() || r->sprite.empty()) return;
-    const View view(engine);
+    const View& view = *view_;
     const Transform& t = o.transform();
     DrawItem item;
     item.sprite = r->sprite.name;
@@ -108,24 +166,23 @@ void SceneDrawing::addWorldSprite(const Engine& engine, const GameObject& o) {
     item.flipX = scale.x < 0;
     item.rotation = -t.rotation();
     item.object = &o;
-    apply(lookFor(o), item, screenArea_);
+    apply(above.look, item, screenArea_);
     world_.push_back({r->sortingOrder, t.position().z, world_.size(), std::move(item)});
 }
 
-void SceneDrawing::addUi(const GameObject& o, int canvasOrder) {
-    if (const UiImage* image = o.getComponent<UiImage>();
-        image && image->enabled() && !image->sprite.empty()) {
+void SceneDrawing::addUi(const GameObject& o, const Parts& parts, int canvasOrder,
+                         const Above& above) {
+    if (const UiImage* image = parts.image; image && image->enabled() && !image->sprite.empty()) {
         DrawItem item;
         item.sprite = image->sprite.name;
         item.picture = pictureOf(item.sprite);
         item.fill = image->fillAmount();
         item.object = &o;
         placeUi(o, screenHeight_, item);
-        apply(lookFor(o), item, screenArea_);
+        apply(above.look, item, screenArea_);
         ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
     }
-    if (const UiText* text = o.getComponent<UiText>();
-        text && text->enabled() && !text->text.empty()) {
+    if (const UiText* text = parts.text; text && text->enabled() && !text->text.empty()) {
         DrawItem item;
         item.kind = DrawItem::Kind::Text;
         item.text = text->text;
@@ -134,14 +191,13 @@ void SceneDrawing::addUi(const GameObject& o, int canvasOrder) {
         item.wrap = true;
         item.object = &o;
         placeUi(o, screenHeight_, item);
-        apply(lookFor(o), item, screenArea_);
+        apply(above.look, item, screenArea_);
         ui_.push_back({canvasOrder, 0, ui_.size(), std::move(item)});
     }
 }
 
-void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool ui,
-                               int canvasOrder) {
-    const ParticleEmitter* e = o.getComponent<ParticleEmitter>();
+void SceneDrawing::addSparkles(const GameObject& o, const Parts& parts, bool ui, int canvasOrder) {
+    const ParticleEmitter* e = parts.emitter;
     if (!e || !e->enabled() || !e->isPlaying()) return;
     static const Rgba8 kColours[] = {
         {255, 215, 64, 255}, {255, 128, 171, 255}, {128, 222, 234, 255}, {255, 255, 255, 255}};
@@ -153,9 +209,8 @@ void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool u
         at = {box.centreX, box.centreY};
         size = 70 * o.transform().lossyScale().y;
     } else {
-        const View view(engine);
-        at = view.toScreen(o.transform().position());
-        size = 0.7f * view.pixelsPerUnit;
+        at = view_->toScreen(o.transform().position());
+        size = 0.7f * view_->pixelsPerUnit;
     }
     // Five stars drift outwards and fade, each at its own point of a short cycle; the object's
     // id keeps neighbouring emitters out of step. Stateless particles: each star is a function
@@ -180,12 +235,13 @@ void SceneDrawing::addSparkles(const Engine& engine, const GameObject& o, bool u
     }
 }
 
-void SceneDrawing::addWorldUi(const Engine& engine, const GameObject& o, int order) {
+void SceneDrawing::addWorldUi(const GameObject& o, const Parts& parts, int order,
+                              const Above& above) {
     // A world-space canvas's objects live in world units; they are drawn in the world, where
     // the camera shows them.
     const std::size_t first = ui_.size();
-    addUi(o, order);
-    const View view(engine);
+    addUi(o, parts, order, above);
+    const View& view = *view_;
     for (std::size_t i = first; i < ui_.size(); ++i) {
         DrawItem& item = ui_[i].item;
         const Vec2 at = view.toScreen({item.centreX, screenHeight_ - item.centreY, 0});
@@ -200,16 +256,35 @@ void SceneDrawing::addWorldUi(const Engine& engine, const GameObject& o, int ord
     ui_.resize(first);
 }
 
-void SceneDrawing::addObject(const Engine& engine, const GameObject& o) {
-    const CanvasChain canvases = canvasesOf(o);
+void SceneDrawing::addObject(const GameObject& o, const Parts& parts, const Above& above) {
+    const CanvasChain& canvases = above.canvases;
     if (canvases.root && canvases.root->worldSpace) {
-        addWorldUi(engine, o, canvases.nearest->sortingOrder);
+        addWorldUi(o, parts, canvases.nearest->sortingOrder, above);
     } else if (canvases.nearest) {
-        addUi(o, canvases.nearest->sortingOrder);
-        addSparkles(engine, o, true, canvases.nearest->sortingOrder);
+        addUi(o, parts, canvases.nearest->sortingOrder, above);
+        addSparkles(o, parts, true, canvases.nearest->sortingOrder);
     } else {
-        addWorldSprite(engine, o);
-        addSparkles(engine, o, false, 0);
+        addWorldSprite(o, parts, above);
+        addSparkles(o, parts, false, 0);
+    }
+}
+
+void SceneDrawing::addShown(const std::vector<std::shared_ptr<GameObject>>& list,
+                            const Above& above) {
+    for (const auto& child : list) {
+        const GameObject& o = *child;
+        if (!o.activeSelf()) continue;
+        // What each object needs from those above it comes down with the walk, not from a walk
+        // up from every object.
+        const Parts parts = partsOf(o);
+        Above here = above;
+        if (parts.canvas) {
+            here.canvases.nearest = parts.canvas;
+            if (!here.canvases.root) here.canvases.root = parts.canvas;
+        }
+        if (parts.animator) here.look = lookOf(*parts.animator);
+        addObject(o, parts, here);
+        addShown(o.transform().children(), here);
     }
 }
 
@@ -246,9 +321,11 @@ const std::vector<DrawItem>& SceneDrawing::build(const Engine& engine, const std
     time_ = engine.time().time;
     screenHeight_ = static_cast<float>(engine.screenHeight());
     screenArea_ = static_cast<float>(engine.screenWidth()) * screenHeight_;
-    engine.forEachObject([&](GameObject& o) {
-        if (o.activeInHierarchy()) addObject(engine, o);
-    });
+    // One walk over the shown objects, with the camera found once for all of them.
+    const View view(engine);
+    view_ = &view;
+    addShown(engine.roots(), {});
+    view_ = nullptr;
 
     // The painter's algorithm: back to front, a stable sort keeping equals in hierarchy order.
     std::stable_sort(world_.begin(), world_.end(), [](const Sorted& a, const Sorted& b) {

@@ -6,7 +6,10 @@
 // painter scales it into the window.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "host/core/Overlay.h"
@@ -14,6 +17,7 @@
 namespace mb {
 
 class ArtCatalogue;
+class Component;
 class Engine;
 class GameObject;
 struct Picture;
@@ -70,12 +74,23 @@ private:
         std::size_t sequence;
         DrawItem item;
     };
+    // The main camera's view, found once a frame.
+    struct View;
+    // What the walk down the tree brings to an object from those above it.
+    struct Above;
+    // The components of one object that drawing reads.
+    struct Parts;
 
-    void addObject(const Engine& engine, const GameObject& o);
-    void addWorldSprite(const Engine& engine, const GameObject& o);
-    void addUi(const GameObject& o, int canvasOrder);
-    void addWorldUi(const Engine& engine, const GameObject& o, int order);
-    void addSparkles(const Engine& engine, const GameObject& o, bool ui, int canvasOrder);
+    // Adds the shown objects of `list` and everything shown below them, in hierarchy order.
+    void addShown(const std::vector<std::shared_ptr<GameObject>>& list, const Above& above);
+    void addObject(const GameObject& o, const Parts& parts, const Above& above);
+    void addWorldSprite(const GameObject& o, const Parts& parts, const Above& above);
+    void addUi(const GameObject& o, const Parts& parts, int canvasOrder, const Above& above);
+    void addWorldUi(const GameObject& o, const Parts& parts, int order, const Above& above);
+    void addSparkles(const GameObject& o, const Parts& parts, bool ui, int canvasOrder);
+    Parts partsOf(const GameObject& o);
+    // Which of the kinds drawing reads a component is, kept by its class.
+    unsigned kindsOf(const Component& c);
     void addAds(const Engine& engine);
     const Picture* pictureOf(const std::string& sprite);
 
@@ -86,6 +101,8 @@ private:
     std::vector<Sorted> ui_;
     std::vector<std::string> unknown_;
     std::vector<std::string> reported_;
+    std::unordered_map<const std::type_info*, unsigned> kinds_;
+    const View* view_ = nullptr;  // while a frame's list is built
     double time_ = 0;
     float screenHeight_ = 0;
     float screenArea_ = 0;
