@@ -5,17 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// libstdc++ says it has floating-point to_chars and from_chars with __cpp_lib_to_chars; the
+// libc++ of the web build has neither.
+
 namespace mb {
 
 namespace {
-
-// libstdc++ says it has floating-point to_chars and from_chars with this macro; the libc++ of
-// the web build has neither.
-#if defined(__cpp_lib_to_chars)
-constexpr bool kLibraryConvertsDoubles = true;
-#else
-constexpr bool kLibraryConvertsDoubles = false;
-#endif
 
 std::string scientificText(bool negative, const std::string& digits, int exponent) {
     std::string out = negative ? "-" : "";
@@ -102,21 +97,22 @@ std::from_chars_result readDoubleByStrtod(const char* first, const char* last, d
 }
 
 std::string shortestScientific(double value) {
-    if constexpr (kLibraryConvertsDoubles) {
-        char buffer[64];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-        return std::string(buffer, result.ptr);
-    } else {
-        return shortestScientificByPrintf(value);
-    }
+#if defined(__cpp_lib_to_chars)
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+#else
+    return shortestScientificByPrintf(value);
+#endif
 }
 
 std::from_chars_result readDouble(const char* first, const char* last, double& value) {
-    if constexpr (kLibraryConvertsDoubles)
-        return std::from_chars(first, last, value);
-    else
-        return readDoubleByStrtod(first, last, value);
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    return readDoubleByStrtod(first, last, value);
+#endif
 }
 
 std::string decimalText(double value) {

@@ -1,0 +1,51 @@
+# The web build: the app compiled to WebAssembly with Debian's emscripten, into a folder a web
+# server serves as it is (index.html, musicbox.js, musicbox.wasm and musicbox.data, the scene
+# data packed for emscripten's file system). It builds the host, the game logic, the SDK parts
+# that need no SQLite and the web backend; SQLite, FluidSynth, libsndfile, libsamplerate, SDL2,
+# threads, the tests and the benchmarks stay native. Included from the top CMakeLists.txt, which
+# defines musicbox_layer.
+
+set(MUSICBOX_WEB_OUTPUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "The folder the web build is served from")
+
+# Header-only libraries come from Debian's /usr/include, which cannot go on the include path
+# whole: its glibc headers would take the place of emscripten's libc. A folder of links to just
+# those libraries stands in.
+set(web_headers ${CMAKE_BINARY_DIR}/web-headers)
+file(MAKE_DIRECTORY ${web_headers})
+foreach(library nlohmann CLI)
+  if(NOT IS_DIRECTORY /usr/include/${library})
+    message(FATAL_ERROR "the web build needs /usr/include/${library} (nlohmann-json3-dev, libcli11-dev)")
+  endif()
+  file(CREATE_LINK /usr/include/${library} ${web_headers}/${library} SYMBOLIC)
+endforeach()
+add_library(web_header_libraries INTERFACE)
+target_include_directories(web_header_libraries SYSTEM INTERFACE ${web_headers})
+
+# C++ exceptions are caught inside a folder (a parser unwinding to its entry point); emscripten
+# leaves catching out unless asked.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+# The coroutine names ahead of the system headers.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+
+musicbox_layer(musicbox_host DIRS host/core host/scene host/components host/base host/ports host/save
+               PRIVATE_DEPS web_header_libraries)
+# The mixer and what it plays from; the clips are made natively, so the score renderer, the
+# recordings' decoder, the loudness meter and the file mappings stay out, and with them the
+# threads of the clip banks.
+musicbox_layer(musicbox_audio DIRS host/audio PUBLIC_DEPS musicbox_host
+               EXCLUDE host/audio/ScoreRenderer.cpp host/audio/RecordingDecoder.cpp
+                       host/audio/LoudnessMeter.cpp host/audio/ClipFileLevelling.cpp
+                       host/audio/ClipBank.cpp host/audio/BackgroundClipBank.cpp
+                       host/audio/MappedClipFile.cpp host/audio/MappingFaultGuard.cpp
+                       host/audio/WholeFileMapping.cpp host/audio/WavFile.cpp
+                       host/audio/MixRecorder.cpp)
+musicbox_layer(musicbox_sdk DIRS sdk/ads sdk/analytics sdk/device PUBLIC_DEPS musicbox_host
+               PRIVATE_DEPS web_header_libraries
+               EXCLUDE sdk/analytics/SqliteAnalyticsClient.cpp sdk/analytics/SqliteEventQueue.cpp)
+musicbox_layer(musicbox_logic DIRS vocabulary flow menu modes minigames gate corner reporting play
+               PUBLIC_DEPS musicbox_host)
+musicbox_layer(musicbox_script DIRS script PUBLIC_DEPS musicbox_host
+               PRIVATE_DEPS web_header_libraries)
+musicbox_layer(musicbox_backend DIRS platform PUBLIC_DEPS musicbox_script musicbox_audio)
+# The web backend, the launch and the executable follow with the backend.
