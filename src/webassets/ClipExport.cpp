@@ -50,7 +50,12 @@ Result<std::vector<ExportedClip>> ClipExport::write(const ClipExportOptions& opt
     // What the desktop says and plays on past (a silent clip, a recording of another length)
     // would ship a sound that differs from it: here it stops the run.
     std::string trouble;
-    const ClipBank bank = ClipBank::load(clips, options.sound, [&](const std::string& line) {
+    const ClipBank bank = ClipBank::load(clips, options.sound, [&](std::string line) {
+        // What the desktop goes on with does not happen here.
+        for (const std::string tail : {"; it plays as silence", ": the melodies play as silence"})
+            if (line.size() > tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                line.resize(line.size() - tail.size());
         trouble += (trouble.empty() ? "" : "; ") + line;
     });
     if (!trouble.empty()) return Error{trouble};
@@ -80,6 +85,11 @@ Result<std::vector<ExportedClip>> ClipExport::write(const ClipExportOptions& opt
                                           {"sampleRate", kSampleRate},
                                           {"channels", kOutputChannels}});
     }
+    // A clip an earlier run wrote that the catalogue no longer holds would be shipped as well.
+    if (options.only.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(outDir / "clips", ec))
+            if (!clips.count(entry.path().stem().string()))
+                std::filesystem::remove(entry.path(), ec);
     if (Status s = writeTextFile(outDir / "clips.json",
                                  toJson(Data::Object{{"clips", std::move(entries)}}) + "\n");
         !s)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "host/base/Data.h"
@@ -244,7 +245,13 @@ Result<AtlasSummary> PictureAtlas::write(const AtlasOptions& options,
     }
     if (!diagnostics.lines().empty()) {
         std::string all;
-        for (const std::string& line : diagnostics.lines()) all += (all.empty() ? "" : "; ") + line;
+        for (std::string line : diagnostics.lines()) {
+            // The desktop draws on without the picture; here nothing is drawn.
+            constexpr std::string_view kGoesOn = "; a grey placeholder shows";
+            if (const auto at = line.find(kGoesOn); at != std::string::npos)
+                line.erase(at, kGoesOn.size());
+            all += (all.empty() ? "" : "; ") + line;
+        }
         return Error{all};
     }
 
@@ -257,6 +264,11 @@ Result<AtlasSummary> PictureAtlas::write(const AtlasOptions& options,
             return Error{"cannot write " + file.string() + ": " + IMG_GetError()};
         pageNames.emplace_back(name);
         summary.pages.push_back(file);
+    }
+    // Pages an earlier run wrote beyond this run's would stay beside them.
+    std::error_code ec;
+    for (std::size_t p = pages.size();
+         std::filesystem::remove(outDir / ("atlas-" + std::to_string(p) + ".png"), ec); ++p) {
     }
     const Data map = Data::Object{{"atlases", std::move(pageNames)},
                                   {"sprites", std::move(sprites)},

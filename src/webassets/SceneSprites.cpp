@@ -16,7 +16,8 @@ bool namesSprites(const std::string& key) {
     std::string lower = key;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("sprites") != std::string::npos;
+    return lower.find("sprites") != std::string::npos ||
+           (lower.size() > 6 && lower.compare(lower.size() - 6, 6, "sprite") == 0);
 }
 
 // A number list's first two numbers; `fallback` for what is missing.

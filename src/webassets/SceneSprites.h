@@ -26,11 +26,11 @@ struct SpriteUse {
 };
 
 // The sprite names the scene files name, and the sizes their UI images draw them at, read from
-// the files as data: a "sprite" field, or any field whose key holds "sprites" (the lists the logic
-// swaps pictures from), names sprites; an object with a rectangle and a UI image draws that
-// image's sprite at the rectangle's size, times the object's scale; a sprite renderer draws its
-// sprite in the world at its object's scale. What the logic sets at run time beyond that (a
-// carousel slot's growing) is not in the files.
+// the files as data: a "sprite" field, or any field whose key holds "sprites" or ends in "Sprite"
+// (the lists and slots the logic swaps pictures from), names sprites; an object with a rectangle
+// and a UI image draws that image's sprite at the rectangle's size, times the object's scale; a
+// sprite renderer draws its sprite in the world at its object's scale. What the logic sets at run
+// time beyond that (a carousel slot's growing) is not in the files.
 class SceneSprites {
 public:
     // Every *.json file below the folder, shared parts included; an error names the file.
