@@ -6,7 +6,7 @@
 
 #include "host/base/JsonData.h"
 #include "host/base/SystemData.h"
-#include "platform/desktop/ArtCatalogue.h"
+#include "platform/drawing/ArtCatalogue.h"
 
 namespace {
 

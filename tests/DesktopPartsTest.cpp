@@ -13,11 +13,11 @@
 #include "platform/desktop/DesktopSounds.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/LeaveHint.h"
-#include "platform/desktop/Letterbox.h"
-#include "platform/desktop/Motion.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/TextPainter.h"
 #include "platform/desktop/UnseenVideoDriver.h"
+#include "platform/drawing/Letterbox.h"
+#include "platform/drawing/Motion.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "EngineFixture.h"
 #include "host/ports/AdService.h"
-#include "platform/desktop/ArtCatalogue.h"
-#include "platform/desktop/SceneDrawing.h"
+#include "platform/drawing/ArtCatalogue.h"
+#include "platform/drawing/SceneDrawing.h"
 
 namespace {
 

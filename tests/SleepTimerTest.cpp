@@ -13,7 +13,7 @@
 #include "host/components/Animator.h"
 #include "host/components/AudioChannel.h"
 #include "host/core/SceneDump.h"
-#include "platform/desktop/Motion.h"
+#include "platform/drawing/Motion.h"
 #include "vocabulary/StoredSettings.h"
 
 namespace {

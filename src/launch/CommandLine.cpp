@@ -9,6 +9,7 @@
 #include <random>
 
 #include "host/audio/ClipCache.h"
+#include "host/base/NumberText.h"
 #include "host/base/SystemData.h"
 #include "launch/GameScriptCommands.h"
 #include "script/ScriptRunner.h"
@@ -31,7 +32,7 @@ CLI::Validator numberIn(double least, double most, const std::string& what) {
         [=](std::string& text) -> std::string {
             double value = 0;
             const char* end = text.data() + text.size();
-            auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            auto [ptr, ec] = readDouble(text.data(), end, value);
             if (ptr == end && !text.empty() && (ec != std::errc() || !std::isfinite(value)))
                 return "\"" + text + "\" is not a finite number";
             if (ptr != end || text.empty() || ec != std::errc() || value < least || value > most)

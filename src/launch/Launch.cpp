@@ -16,17 +16,17 @@
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "host/ports/UrlOpener.h"
+#include "launch/AnalyticsChoice.h"
 #include "launch/BuildConfigLoader.h"
 #include "launch/CommandLine.h"
 #include "launch/GameComponents.h"
 #include "launch/GameScriptCommands.h"
 #include "platform/Backend.h"
-#include "platform/desktop/FrameLog.h"
+#include "platform/FrameLog.h"
 #include "reporting/AdController.h"
 #include "reporting/AnalyticsEvents.h"
 #include "sdk/ads/AdNetworkConfig.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
-#include "sdk/analytics/SqliteAnalyticsClient.h"
 #include "sdk/device/LocalAdvertisingId.h"
 #include "vocabulary/SceneCatalogue.h"
 
@@ -95,7 +95,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     const DataFolderLock dataLock(storage.data);
     // A copy that shows a window answers a second start, which then brings it to the front
     // rather than opening another window that grabs the keyboard too.
-    const bool showsAWindow = !backend.needsScript();
+    const bool showsAWindow = backend.reachableBySecondStart();
     if (dataLock.state() == DataFolderLock::State::InUse) {
         if (showsAWindow && FrontDoor::knock(FrontDoor::socketFor(storage.data))) {
             errors << "musicbox: Music Box is already open on the data folder "
@@ -136,9 +136,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     diagnostics.addSink([&errors](const std::string& line) { errors << line << '\n'; });
     SimulatedAdNetwork ads(adConfig, options.seed, &diagnostics);
     LocalAdvertisingId advertisingId(storage.data, diagnostics);
-    // The queue and the file are a worker thread's: no frame waits on their syncs.
-    SqliteAnalyticsClient analytics(storage.data, log, nullptr,
-                                    SqliteAnalyticsClient::Delivery::OnWorker);
+    const std::unique_ptr<AppAnalyticsClient> analytics = makeAnalyticsClient(storage.data, log);
     const std::unique_ptr<UrlOpener> urlOpener =
         backend.urlOpener(config.config->storeBaseAddress, diagnostics);
 
@@ -153,7 +151,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                    .diagnostics = &diagnostics,
                    .ads = &ads,
                    .advertisingId = &advertisingId,
-                   .analytics = &analytics,
+                   .analytics = analytics.get(),
                    .urlOpener = urlOpener.get()});
     if (options.now) engine.setClockStart(*options.now);
     if (options.offline) engine.setReachability(Reachability::NotReachable);
@@ -166,10 +164,10 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     // What an earlier run left queued (it was killed before its send) goes out from the frame
     // after the first one past the splash, a batch a frame, so that it holds up neither the start
     // nor a frame, nor waits for this run's first event; with sharing off it is dropped instead.
-    if (!AnalyticsEvents::sharingOn(engine.settings())) analytics.dropQueued();
+    if (!AnalyticsEvents::sharingOn(engine.settings())) analytics->dropQueued();
     engine.addFrameBoundaryHook([&](double) {
         if (AnalyticsEvents::sharingOn(engine.settings()))
-            analytics.frameShown(engine.currentSceneName() != scenes::kSplashScreen);
+            analytics->frameShown(engine.currentSceneName() != scenes::kSplashScreen);
     });
     // The frame log of a headless run: the same lines as a window's, one a frame run.
     FrameLog frameLog;
@@ -200,7 +198,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                                                         : nullptr};
     const int code = backend.run(request);
     // A run too short to drain its backlog sends the rest as it ends.
-    if (AnalyticsEvents::sharingOn(engine.settings())) analytics.sendRest();
+    if (AnalyticsEvents::sharingOn(engine.settings())) analytics->sendRest();
     return code;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/base/NumberText.h"
+
 namespace mb::script {
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -15,7 +17,7 @@ std::vector<std::string> splitWords(const std::string& line) {
 
 NumberText readNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = readDouble(text.data(), end, out);
     if (ptr != end || text.empty()) return NumberText::NotANumber;
     return ec == std::errc() && std::isfinite(out) ? NumberText::Finite : NumberText::NotFinite;
 }

@@ -7,9 +7,9 @@
 
 #include "TempFolder.h"
 #include "host/base/Log.h"
-#include "platform/desktop/ArtCatalogue.h"
 #include "platform/desktop/Raster.h"
 #include "platform/desktop/StampImages.h"
+#include "platform/drawing/ArtCatalogue.h"
 
 namespace {
 

@@ -83,7 +83,8 @@ void describeFile(std::ostream& key, const std::filesystem::path& file) {
     std::error_code ec;
     key << '|' << file.string() << '|' << std::filesystem::file_size(file, ec);
     const auto time = std::filesystem::last_write_time(file, ec);
-    key << '|' << (ec ? 0 : time.time_since_epoch().count());
+    // libc++ counts file times in a 128-bit integer, which streams do not print.
+    key << '|' << (ec ? 0 : static_cast<long long>(time.time_since_epoch().count()));
 }
 
 void describeLevelling(std::ostream& key, std::optional<double> loudness) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/base/JsonData.h"
+#include "host/base/NumberText.h"
 
 namespace mb {
 
@@ -15,7 +16,7 @@ constexpr double kMaxBeats = 64;  // a longer single note is a typing mistake
 
 bool parseNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = readDouble(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

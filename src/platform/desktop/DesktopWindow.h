@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/ArtCatalogue.h"
+#include "platform/FrameLog.h"
 #include "platform/desktop/ChildLock.h"
 #include "platform/desktop/DesktopSounds.h"
-#include "platform/desktop/FrameLog.h"
-#include "platform/desktop/InterstitialCover.h"
 #include "platform/desktop/LeaveHint.h"
-#include "platform/desktop/Letterbox.h"
 #include "platform/desktop/QuitSignals.h"
-#include "platform/desktop/SceneDrawing.h"
 #include "platform/desktop/Screenshot.h"
+#include "platform/drawing/ArtCatalogue.h"
+#include "platform/drawing/InterstitialCover.h"
+#include "platform/drawing/Letterbox.h"
+#include "platform/drawing/SceneDrawing.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {

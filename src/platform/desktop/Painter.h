@@ -10,11 +10,11 @@
 
 #include "platform/desktop/EmojiGlyphs.h"
 #include "platform/desktop/FrameDamage.h"
-#include "platform/desktop/Letterbox.h"
-#include "platform/desktop/SceneDrawing.h"
 #include "platform/desktop/StampImages.h"
 #include "platform/desktop/TextPainter.h"
 #include "platform/desktop/TextureCache.h"
+#include "platform/drawing/Letterbox.h"
+#include "platform/drawing/SceneDrawing.h"
 
 namespace mb {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/ArtCatalogue.h"
+#include "platform/drawing/ArtCatalogue.h"
 
 namespace mb {
 

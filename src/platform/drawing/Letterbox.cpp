@@ -1,4 +1,4 @@
-#include "platform/desktop/Letterbox.h"
+#include "platform/drawing/Letterbox.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/desktop/InterstitialCover.h"
+#include "platform/drawing/InterstitialCover.h"
 
 #include <algorithm>
 
 #include "host/ports/AdService.h"
-#include "platform/desktop/SceneDrawing.h"
+#include "platform/drawing/SceneDrawing.h"
 
 namespace mb {
 

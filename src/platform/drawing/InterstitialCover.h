@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/core/Math.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/drawing/Letterbox.h"
 
 namespace mb {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/ArtCatalogue.h"
+#include "platform/drawing/ArtCatalogue.h"
 
 #include <algorithm>
 #include <charconv>

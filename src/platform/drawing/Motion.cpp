@@ -1,4 +1,4 @@
-#include "platform/desktop/Motion.h"
+#include "platform/drawing/Motion.h"
 
 #include <algorithm>
 #include <cctype>

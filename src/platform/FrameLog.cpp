@@ -1,4 +1,4 @@
-#include "platform/desktop/FrameLog.h"
+#include "platform/FrameLog.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/SceneDrawing.h"
+#include "platform/drawing/SceneDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "host/components/UiText.h"
 #include "host/core/Engine.h"
 #include "host/ports/AdService.h"
-#include "platform/desktop/ArtCatalogue.h"
-#include "platform/desktop/Motion.h"
+#include "platform/drawing/ArtCatalogue.h"
+#include "platform/drawing/Motion.h"
 
 namespace mb {
 
