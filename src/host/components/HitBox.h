@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "host/core/KindLists.h"
 #include "host/scene/Reflect.h"
@@ -38,7 +38,13 @@ public:
     }
 
 private:
-    static std::uint64_t bitsOf(Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
+    // memcpy rather than std::bit_cast, which the web build's standard library lacks.
+    static std::uint64_t bitsOf(Vec2 v) {
+        static_assert(sizeof(Vec2) == sizeof(std::uint64_t));
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
     Box refresh(const Transform& t, Vec2 size, Vec2 offset, std::uint64_t version) const;
 
     mutable Box box_{};
