@@ -49,3 +49,5 @@ musicbox_layer(musicbox_script DIRS script PUBLIC_DEPS musicbox_host
                PRIVATE_DEPS web_header_libraries)
 musicbox_layer(musicbox_backend DIRS platform PUBLIC_DEPS musicbox_script musicbox_audio)
 # The web backend, the launch and the executable follow with the backend.
+# The manifest, the icons and the service worker, once the rest of the build is defined.
+include(${CMAKE_SOURCE_DIR}/web/Offline.cmake)
