@@ -5,6 +5,7 @@
 #   cmake -DSITE=DIR -DTEMPLATE=web/sw.js -P web/OfflineStamp.cmake
 # Left out: the worker itself, dot files and folders (the CMake build tree), and screenshots/,
 # where the browser tests keep theirs.
+cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
   message(FATAL_ERROR "OfflineStamp.cmake: SITE must be the web build's folder and TEMPLATE the worker")
 endif()
