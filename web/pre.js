@@ -80,5 +80,14 @@
     scene: function() { return web.scene; },
     framesDrawn: function() { return web.framesDrawn; },
     fault: function() { return web.fault; },
+    // Where the scene's objects are, in the page's CSS pixels (src/platform/web/WebTestHooks.h).
+    centreOf: function(name) { return hook('mb_hook_centre_of', name); },
+    tagged: function(tag) { return hook('mb_hook_tagged', tag); },
+    dump: function() { return hook('mb_hook_dump'); },
   });
+  function hook(name, arg) {
+    if (!web.ready) return null;
+    var args = arg === undefined ? [] : [String(arg)];
+    return JSON.parse(Module['ccall'](name, 'string', args.map(function() { return 'string'; }), args));
+  }
 })();
