@@ -104,7 +104,8 @@ mergeInto(LibraryManager.library, {
     ctx.translate(cx, cy);
     if (rotation) ctx.rotate(rotation * Math.PI / 180);
     var x = -w / 2, y = -h / 2, shown = w * fill;
-    var radius = Math.min(shown, h) * 0.18;
+    var named = text.length > 0;
+    var radius = named ? Math.min(shown, h) * 0.18 : 0;
     ctx.beginPath();
     ctx.moveTo(x + radius, y);
     ctx.arcTo(x + shown, y, x + shown, y + h, radius);
@@ -114,6 +115,7 @@ mergeInto(LibraryManager.library, {
     ctx.closePath();
     ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
     ctx.fill();
+    if (!named) return ctx.restore();
     ctx.lineWidth = Math.max(1, Math.min(w, h) * 0.03);
     ctx.strokeStyle = 'rgba(0,0,0,0.35)';
     ctx.stroke();

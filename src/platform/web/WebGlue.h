@@ -25,7 +25,8 @@ void mb_load_atlas(int index, const char* path);
 // Part of an atlas into a box: centre, size, clockwise degrees, how much shows from the left.
 void mb_draw_image(int atlas, double sx, double sy, double sw, double sh, double cx, double cy,
                    double w, double h, double rotation, double alpha, int flipX, double fill);
-// A stand-in for a picture the atlases lack: a rounded box in the colour, with the name in it.
+// A stand-in for a picture the atlases lack: a rounded box in the colour with the name in it,
+// or, with no name, a plain box of that colour.
 void mb_draw_box(const char* name, double cx, double cy, double w, double h, double rotation,
                  double alpha, double fill, int r, int g, int b);
 // A text in a box: anchor 0..3 as TextAnchor (upper left, centre, right; middle centre),

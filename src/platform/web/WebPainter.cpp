@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/base/Fnv1a.h"
+#include "platform/drawing/ArtCatalogue.h"
 #include "platform/web/WebGlue.h"
 
 namespace mb {
@@ -40,6 +41,17 @@ void WebPainter::picture(const DrawItem& item) {
     if (std::find(told_.begin(), told_.end(), item.sprite) == told_.end()) {
         told_.push_back(item.sprite);
         standIns_.push_back(item.sprite);
+    }
+    // A picture that is one colour all over (the fader's black, a backdrop) shows in that
+    // colour, without its name.
+    const PictureLayer* first =
+        item.picture && !item.picture->layers.empty() ? &item.picture->layers.front() : nullptr;
+    if (first &&
+        (first->kind == PictureLayer::Kind::Fill || first->kind == PictureLayer::Kind::Gradient)) {
+        const Rgba8 c = first->color;
+        mb_draw_box("", item.centreX, item.centreY, w, h, item.rotation,
+                    item.alpha * first->alpha * static_cast<float>(c.a) / 255, fill, c.r, c.g, c.b);
+        return;
     }
     const Rgba8 c = standInColour(item.sprite);
     mb_draw_box(item.sprite.c_str(), item.centreX, item.centreY, w, h, item.rotation, item.alpha,
