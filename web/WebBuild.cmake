@@ -48,4 +48,42 @@ musicbox_layer(musicbox_logic DIRS vocabulary flow menu modes minigames gate cor
 musicbox_layer(musicbox_script DIRS script PUBLIC_DEPS musicbox_host
                PRIVATE_DEPS web_header_libraries)
 musicbox_layer(musicbox_backend DIRS platform PUBLIC_DEPS musicbox_script musicbox_audio)
-# The web backend, the launch and the executable follow with the backend.
+musicbox_layer(musicbox_drawing DIRS platform/drawing PUBLIC_DEPS musicbox_host)
+musicbox_layer(musicbox_web DIRS platform/web PUBLIC_DEPS musicbox_backend musicbox_drawing)
+target_link_options(musicbox_web INTERFACE
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/glue.js")
+set_property(TARGET musicbox_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
+             ${CMAKE_SOURCE_DIR}/web/glue.js)
+
+file(RELATIVE_PATH musicbox_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/musicbox)
+musicbox_layer(musicbox_launch DIRS launch PUBLIC_DEPS musicbox_logic musicbox_sdk musicbox_web
+               PRIVATE_DEPS web_header_libraries)
+target_compile_definitions(musicbox_launch PRIVATE
+  MUSICBOX_BUILD_DIR="/"
+  MUSICBOX_SOURCE_DIR="/"
+  MUSICBOX_DATA_FROM_BIN="${musicbox_data_from_bin}"
+  MUSICBOX_VERSION="${PROJECT_VERSION}")
+
+add_executable(musicbox src/main.cpp)
+target_link_libraries(musicbox PRIVATE musicbox_launch)
+set_target_properties(musicbox PROPERTIES SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${MUSICBOX_WEB_OUTPUT})
+# The scene data and the build configuration are packed into musicbox.data and found at /assets
+# and /config in emscripten's file system, as natively in the source tree (--assets, --config).
+# The data folder is /data (in memory for now).
+target_link_options(musicbox PRIVATE
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config/musicbox.json@/config/musicbox.json"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+# A relink follows any change to the packed files.
+file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${packed}
+             ${CMAKE_SOURCE_DIR}/config/musicbox.json)
+foreach(page index.html)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${MUSICBOX_WEB_OUTPUT}/${page} COPYONLY)
+endforeach()

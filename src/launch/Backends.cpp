@@ -1,12 +1,22 @@
 #include "launch/Backends.h"
 
 #include "launch/CommandLine.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebBackend.h"
+#else
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/headless/HeadlessBackend.h"
+#endif
 
 namespace mb {
 
 std::unique_ptr<Backend> makeBackend(const CommandLine& options, std::ostream& errors) {
+#if defined(__EMSCRIPTEN__)
+    // The web build has one backend: the page's canvas.
+    return std::make_unique<WebBackend>(WebRunOptions{options.assetsDir / "art" / "sprites.json",
+                                                      options.assetsDir / "web" / "atlas.json"},
+                                        errors);
+#else
     if (options.headless)
         return std::make_unique<HeadlessBackend>(HeadlessOptions{options.renderAudio}, errors);
     DesktopRunOptions desktop;
@@ -17,6 +27,7 @@ std::unique_ptr<Backend> makeBackend(const CommandLine& options, std::ostream& e
     for (const auto& [seconds, file] : options.screenshots)
         desktop.screenshots.emplace_back(seconds, file);
     return std::make_unique<DesktopBackend>(std::move(desktop), errors);
+#endif
 }
 
 }  // namespace mb

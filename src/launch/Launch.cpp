@@ -16,6 +16,7 @@
 #include "host/components/HostComponents.h"
 #include "host/core/Engine.h"
 #include "host/ports/UrlOpener.h"
+#include "launch/AnalyticsChoice.h"
 #include "launch/BuildConfigLoader.h"
 #include "launch/CommandLine.h"
 #include "launch/GameComponents.h"
@@ -25,7 +26,6 @@
 #include "reporting/AnalyticsEvents.h"
 #include "sdk/ads/AdNetworkConfig.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
-#include "sdk/analytics/SqliteAnalyticsClient.h"
 #include "sdk/device/LocalAdvertisingId.h"
 
 namespace mb {
@@ -93,7 +93,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     const DataFolderLock dataLock(storage.data);
     // A copy that shows a window answers a second start, which then brings it to the front
     // rather than opening another window that grabs the keyboard too.
-    const bool showsAWindow = !backend.needsScript();
+    const bool showsAWindow = backend.reachableBySecondStart();
     if (dataLock.state() == DataFolderLock::State::InUse) {
         if (showsAWindow && FrontDoor::knock(FrontDoor::socketFor(storage.data))) {
             errors << "musicbox: Music Box is already open on the data folder "
@@ -134,7 +134,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     diagnostics.addSink([&errors](const std::string& line) { errors << line << '\n'; });
     SimulatedAdNetwork ads(adConfig, options.seed, &diagnostics);
     LocalAdvertisingId advertisingId(storage.data, diagnostics);
-    SqliteAnalyticsClient analytics(storage.data, log);
+    const std::unique_ptr<AnalyticsClient> analytics = makeAnalyticsClient(storage.data, log);
     const std::unique_ptr<UrlOpener> urlOpener =
         backend.urlOpener(config.config->storeBaseAddress, diagnostics);
 
@@ -149,7 +149,7 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
                    .diagnostics = &diagnostics,
                    .ads = &ads,
                    .advertisingId = &advertisingId,
-                   .analytics = &analytics,
+                   .analytics = analytics.get(),
                    .urlOpener = urlOpener.get()});
     if (options.now) engine.setClockStart(*options.now);
     if (options.offline) engine.setReachability(Reachability::NotReachable);
@@ -162,9 +162,9 @@ int launch(const CommandLine& options, Backend& backend, std::ostream& out, std:
     // What an earlier run left queued (it was killed before its send) goes out now, rather than
     // waiting for this run's first event; with sharing off it is dropped instead.
     if (AnalyticsEvents::sharingOn(engine.settings()))
-        analytics.sendBufferedEvents();
+        analytics->sendBufferedEvents();
     else
-        analytics.dropQueued();
+        analytics->dropQueued();
 
     RunRequest request{.engine = engine,
                        .scene = options.scene,

@@ -63,6 +63,9 @@ public:
     virtual StoragePaths storage(const StoragePaths& asked) const { return asked; }
     // A backend with no child to play reads its script from standard input when none is named.
     virtual bool needsScript() const { return false; }
+    // Whether a second start of the app on the same data folder can reach this one to bring it
+    // to the front: a backend that shows a window on this computer can.
+    virtual bool reachableBySecondStart() const { return !needsScript(); }
     // How this device opens a store page; it opens only pages of the store's address.
     virtual std::unique_ptr<UrlOpener> urlOpener(const std::string& storeBaseAddress,
                                                  Log& diagnostics) const = 0;

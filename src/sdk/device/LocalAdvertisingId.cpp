@@ -38,7 +38,13 @@ std::optional<std::string> readId(const std::filesystem::path& file) {
 // Fills `bytes` from the system's entropy, which differs on every device and every install.
 void randomBytes(std::span<unsigned char> bytes) {
     while (!bytes.empty()) {
+#if defined(__EMSCRIPTEN__)
+        // In the browser, its crypto.getRandomValues, at most 256 bytes at a time.
+        const std::size_t piece = std::min<std::size_t>(bytes.size(), 256);
+        const ssize_t n = ::getentropy(bytes.data(), piece) == 0 ? static_cast<ssize_t>(piece) : -1;
+#else
         const ssize_t n = ::getrandom(bytes.data(), bytes.size(), 0);
+#endif
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes = bytes.subspan(static_cast<std::size_t>(n));

@@ -1,0 +1,59 @@
+#include "platform/web/WebPointer.h"
+
+#include "host/core/Engine.h"
+
+namespace mb {
+
+void WebPointer::mouseDown(Vec2 at) {
+    mouseDown_ = true;
+    mouse_ = at;
+    quickTap_ = at;
+    cover_.pressBegan(at);
+}
+
+void WebPointer::mouseUp(Vec2 at) {
+    mouseDown_ = false;
+    mouse_ = at;
+}
+
+void WebPointer::fingerDown(long id, Vec2 at) {
+    if (fingers_.empty()) primaryFinger_ = id;
+    fingers_[id] = at;
+    if (id == primaryFinger_) quickTap_ = at;
+    cover_.pressBegan(at);
+}
+
+void WebPointer::fingerMoved(long id, Vec2 at) {
+    if (const auto it = fingers_.find(id); it != fingers_.end()) it->second = at;
+}
+
+void WebPointer::fingerUp(long id) {
+    fingers_.erase(id);
+    if (id == primaryFinger_ && !fingers_.empty()) primaryFinger_ = fingers_.begin()->first;
+}
+
+void WebPointer::fingersCancelled() {
+    fingers_.clear();
+}
+
+void WebPointer::feed(Engine& engine, const Letterbox& box) {
+    bool down = mouseDown_;
+    Vec2 at = mouse_;
+    int extra = 0;
+    if (!fingers_.empty()) {
+        down = true;
+        at = fingers_.at(primaryFinger_);
+        extra = static_cast<int>(fingers_.size()) - 1;
+    }
+    const bool pointerPressBegan = quickTap_.has_value();
+    if (!down && quickTap_) {
+        down = true;
+        at = *quickTap_;
+    }
+    quickTap_.reset();
+    down = cover_.filter(engine.ads(), engine.screenWidth(), box, down, pointerPressBegan);
+    engine.input().setPointer(down, box.toPointer(at));
+    engine.input().setExtraTouches(down ? extra : 0);
+}
+
+}  // namespace mb

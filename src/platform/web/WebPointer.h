@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "host/core/Math.h"
+#include "platform/drawing/InterstitialCover.h"
+#include "platform/drawing/Letterbox.h"
+
+namespace mb {
+
+class Engine;
+
+// The page's mouse and fingers as the host's pointer, as the desktop window reads them: every
+// finger a touch, the first one down the pointer (another one still down when it lifts), the mouse
+// when no finger is down, and a tap that began and ended between two frames still pressing for one
+// frame. Points are canvas pixels from the top left.
+class WebPointer {
+public:
+    void mouseDown(Vec2 at);
+    void mouseMoved(Vec2 at) { mouse_ = at; }
+    void mouseUp(Vec2 at);
+    void fingerDown(long id, Vec2 at);
+    void fingerMoved(long id, Vec2 at);
+    void fingerUp(long id);
+    // Every finger lifted at once (the browser took the touches away).
+    void fingersCancelled();
+
+    // Once a frame: hands the pointer to the host through the interstitial's cover.
+    void feed(Engine& engine, const Letterbox& box);
+
+private:
+    bool mouseDown_ = false;
+    Vec2 mouse_;
+    std::map<long, Vec2> fingers_;
+    long primaryFinger_ = 0;
+    std::optional<Vec2> quickTap_;
+    InterstitialCover cover_;
+};
+
+}  // namespace mb

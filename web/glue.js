@@ -1,0 +1,210 @@
+// The page's side of the web backend (src/platform/web/WebGlue.h declares each function): the
+// canvas, Canvas 2D drawing in the host's logical screen pixels, the sprite atlases, the first
+// tap, new tabs and what window.musicbox reports. Linked into musicbox.js with --js-library; the
+// state they share is Module.mbWeb, which web/pre.js makes.
+
+mergeInto(LibraryManager.library, {
+  mb_canvas_size: function(width, height, pixelRatio) {
+    var web = Module['mbWeb'];
+    var canvas = Module['canvas'];
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    var h = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+    if (!web.ctx) web.ctx = canvas.getContext('2d', {alpha: false});
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
+    HEAPF64[pixelRatio >> 3] = canvas.clientWidth > 0 ? w / canvas.clientWidth : ratio;
+  },
+
+  // The frame loop on the browser's animation frames. The app's run (the engine and what the
+  // launch built for it) lives in the frames of the C++ stack that called this, which the
+  // caller leaves in place as it returns to the browser; each frame runs below them, so that it
+  // never writes over them.
+  mb_frame_loop: function(callback, data) {
+    var web = Module['mbWeb'];
+    var below = stackSave();
+    function tick() {
+      if (web.stopped) return;
+      var sp = stackSave();
+      stackRestore(below);
+      try {
+        {{{ makeDynCall('vi', 'callback') }}}(data);
+      } catch (e) {
+        web.stopped = true;
+        web.showFault('Music Box stopped: ' + e);
+        throw e;
+      } finally {
+        stackRestore(sp);
+      }
+      window.requestAnimationFrame(tick);
+    }
+    window.requestAnimationFrame(tick);
+  },
+
+  mb_frame_loop_stop: function() {
+    Module['mbWeb'].stopped = true;
+  },
+
+  mb_tapped: function() {
+    return Module['mbWeb'].tapped ? 1 : 0;
+  },
+
+  mb_frame_begin: function(scale, offsetX, offsetY, logicalWidth, logicalHeight) {
+    var ctx = Module['mbWeb'].ctx;
+    if (Module['mbWeb'].clipped) ctx.restore();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(0, 0, logicalWidth, logicalHeight);
+    ctx.clip();
+    Module['mbWeb'].clipped = true;
+  },
+
+  mb_load_atlas__deps: ['$FS'],
+  mb_load_atlas: function(index, path) {
+    var name = UTF8ToString(path);
+    var web = Module['mbWeb'];
+    try {
+      var blob = new Blob([FS.readFile(name)], {type: 'image/png'});
+      createImageBitmap(blob).then(function(picture) {
+        web.atlases[index] = picture;
+      }, function() {
+        console.warn('musicbox: the atlas ' + name + ' is no picture the browser reads');
+      });
+    } catch (e) {
+      console.warn('musicbox: no atlas at ' + name);
+    }
+  },
+
+  mb_draw_image: function(atlas, sx, sy, sw, sh, cx, cy, w, h, rotation, alpha, flipX, fill) {
+    var web = Module['mbWeb'];
+    var picture = web.atlases[atlas];
+    if (!picture) return;  // still being decoded
+    var ctx = web.ctx;
+    ctx.save();
+    ctx.globalAlpha = alpha;
+    ctx.translate(cx, cy);
+    if (rotation) ctx.rotate(rotation * Math.PI / 180);
+    if (flipX) ctx.scale(-1, 1);
+    ctx.drawImage(picture, sx, sy, sw * fill, sh, -w / 2, -h / 2, w * fill, h);
+    ctx.restore();
+  },
+
+  mb_draw_box: function(name, cx, cy, w, h, rotation, alpha, fill, r, g, b) {
+    var ctx = Module['mbWeb'].ctx;
+    var text = UTF8ToString(name);
+    ctx.save();
+    ctx.globalAlpha = alpha;
+    ctx.translate(cx, cy);
+    if (rotation) ctx.rotate(rotation * Math.PI / 180);
+    var x = -w / 2, y = -h / 2, shown = w * fill;
+    var named = text.length > 0;
+    var radius = named ? Math.min(shown, h) * 0.18 : 0;
+    ctx.beginPath();
+    ctx.moveTo(x + radius, y);
+    ctx.arcTo(x + shown, y, x + shown, y + h, radius);
+    ctx.arcTo(x + shown, y + h, x, y + h, radius);
+    ctx.arcTo(x, y + h, x, y, radius);
+    ctx.arcTo(x, y, x + shown, y, radius);
+    ctx.closePath();
+    ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+    ctx.fill();
+    if (!named) return ctx.restore();
+    ctx.lineWidth = Math.max(1, Math.min(w, h) * 0.03);
+    ctx.strokeStyle = 'rgba(0,0,0,0.35)';
+    ctx.stroke();
+    var size = Math.max(6, Math.min(h * 0.22, (w * 0.9) / Math.max(1, text.length * 0.55)));
+    ctx.font = 'bold ' + size + 'px sans-serif';
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.fillStyle = 'rgba(20,20,40,0.85)';
+    ctx.fillText(text, 0, 0, w * 0.94);
+    ctx.restore();
+  },
+
+  mb_draw_text: function(text, cx, cy, w, h, fontSize, r, g, b, a, anchor, wrap, rotation,
+                         alpha) {
+    var ctx = Module['mbWeb'].ctx;
+    var words = UTF8ToString(text);
+    ctx.save();
+    ctx.font = 'bold ' + fontSize + 'px sans-serif';
+    var lines = [];
+    words.split('\n').forEach(function(paragraph) {
+      if (!wrap) return lines.push(paragraph);
+      var line = '';
+      paragraph.split(' ').forEach(function(word) {
+        var next = line ? line + ' ' + word : word;
+        if (line && ctx.measureText(next).width > w) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = next;
+        }
+      });
+      lines.push(line);
+    });
+    var lineHeight = fontSize * 1.2;
+    var blockHeight = lineHeight * lines.length;
+    ctx.translate(cx, cy);
+    if (rotation) ctx.rotate(rotation * Math.PI / 180);
+    // Anchors as TextAnchor: 0 upper left, 1 upper centre, 2 upper right, 3 middle centre.
+    var x = anchor === 0 ? -w / 2 : anchor === 2 ? w / 2 : 0;
+    var top = anchor === 3 ? -blockHeight / 2 : -h / 2;
+    ctx.textAlign = anchor === 0 ? 'left' : anchor === 2 ? 'right' : 'center';
+    ctx.textBaseline = 'middle';
+    ctx.globalAlpha = alpha * (a / 255);
+    ctx.lineJoin = 'round';
+    ctx.lineWidth = Math.max(2, fontSize * 0.12);
+    ctx.strokeStyle = 'rgba(0,0,0,0.55)';
+    ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+    lines.forEach(function(line, i) {
+      var y = top + lineHeight * (i + 0.5);
+      ctx.strokeText(line, x, y);
+      ctx.fillText(line, x, y);
+    });
+    ctx.restore();
+  },
+
+  mb_draw_sparkle: function(cx, cy, size, rotation, r, g, b, alpha) {
+    var ctx = Module['mbWeb'].ctx;
+    ctx.save();
+    ctx.globalAlpha = alpha;
+    ctx.translate(cx, cy);
+    ctx.rotate(rotation * Math.PI / 180);
+    var outer = size / 2, inner = size * 0.14;
+    ctx.beginPath();
+    for (var i = 0; i < 8; ++i) {
+      var radius = i % 2 ? inner : outer;
+      var angle = i * Math.PI / 4;
+      ctx.lineTo(Math.cos(angle) * radius, Math.sin(angle) * radius);
+    }
+    ctx.closePath();
+    ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+    ctx.fill();
+    ctx.restore();
+  },
+
+  mb_open_tab: function(address) {
+    var tab = window.open(UTF8ToString(address), '_blank');
+    if (!tab) return 0;
+    tab.opener = null;
+    return 1;
+  },
+
+  mb_report: function(scene, framesDrawn) {
+    var web = Module['mbWeb'];
+    web.scene = UTF8ToString(scene);
+    web.framesDrawn = framesDrawn;
+    web.ready = true;
+  },
+
+  mb_show_fault: function(text) {
+    Module['mbWeb'].showFault(UTF8ToString(text));
+  },
+});
