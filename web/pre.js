@@ -84,6 +84,20 @@
     centreOf: function(name) { return hook('mb_hook_centre_of', name); },
     tagged: function(tag) { return hook('mb_hook_tagged', tag); },
     dump: function() { return hook('mb_hook_dump'); },
+    // The worklet's output (web/audio.js) and the delivered analytics lines (web/storage.js).
+    audio: Object.freeze({
+      peak: function() { return Module['mbAudio'] ? Module['mbAudio'].peak() : 0; },
+      rms: function() { return Module['mbAudio'] ? Module['mbAudio'].rms() : 0; },
+      framesPlayed: function() { return Module['mbAudio'] ? Module['mbAudio'].framesPlayed() : 0; },
+      contextTime: function() { return Module['mbAudio'] ? Module['mbAudio'].contextTime() : 0; },
+      lastOnset: function() { return Module['mbAudio'] ? Module['mbAudio'].lastOnset() : -1; },
+      underruns: function() { return Module['mbAudio'] ? Module['mbAudio'].underruns() : 0; },
+      clipsArrived: function() { return Module['mbAudio'] ? Module['mbAudio'].clipsArrived() : 0; },
+      state: function() { return Module['mbAudio'] ? Module['mbAudio'].state() : 'locked'; },
+    }),
+    analyticsLines: function() {
+      return Module['mbAnalyticsLines'] ? Module['mbAnalyticsLines']() : [];
+    },
   });
   function hook(name, arg) {
     if (!web.ready) return null;

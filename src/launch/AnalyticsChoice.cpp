@@ -1,7 +1,7 @@
 #include "launch/AnalyticsChoice.h"
 
 #if defined(__EMSCRIPTEN__)
-#include "platform/web/MemoryAnalyticsClient.h"
+#include "sdk/analytics/JournalAnalyticsClient.h"
 #else
 #include "sdk/analytics/SqliteAnalyticsClient.h"
 #endif
@@ -11,9 +11,7 @@ namespace mb {
 std::unique_ptr<AnalyticsClient> makeAnalyticsClient(const std::filesystem::path& dataFolder,
                                                      Log& log) {
 #if defined(__EMSCRIPTEN__)
-    (void)dataFolder;
-    (void)log;
-    return std::make_unique<MemoryAnalyticsClient>();
+    return std::make_unique<JournalAnalyticsClient>(dataFolder, log);
 #else
     return std::make_unique<SqliteAnalyticsClient>(dataFolder, log);
 #endif
