@@ -3,7 +3,10 @@
 'use strict';
 if ('serviceWorker' in navigator && window.isSecureContext) {
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch((error) => {
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      // Every start asks whether a new build is served; the next start runs it.
+      if (registration.active) return registration.update();
+    }).catch((error) => {
       // The app plays as well without it; only the next start needs the network.
       console.info('Music Box: no offline copy (' + error.message + ')');
     });
