@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
   // never writes over them.
   mb_frame_loop: function(callback, data) {
     var web = Module['mbWeb'];
+    web.looping = true;
     var below = stackSave();
     function tick() {
       if (web.stopped) return;
@@ -32,9 +33,10 @@ mergeInto(LibraryManager.library, {
       try {
         {{{ makeDynCall('vi', 'callback') }}}(data);
       } catch (e) {
+        // A fault of the runtime (an abort, memory gone): the page says so and the frames stop.
         web.stopped = true;
-        web.showFault('Music Box stopped: ' + e);
-        throw e;
+        web.showFault('Music Box stopped: ' + (e && e.message ? e.message : e));
+        return;
       } finally {
         stackRestore(sp);
       }
@@ -66,26 +68,34 @@ mergeInto(LibraryManager.library, {
     Module['mbWeb'].clipped = true;
   },
 
-  mb_load_atlas__deps: ['$FS'],
-  mb_load_atlas: function(index, path) {
-    var name = UTF8ToString(path);
+  mb_load_atlas: function(index, address) {
+    var name = UTF8ToString(address);
     var web = Module['mbWeb'];
-    try {
-      var blob = new Blob([FS.readFile(name)], {type: 'image/png'});
-      createImageBitmap(blob).then(function(picture) {
+    // Its pictures show as stand-ins, and the page says so once.
+    function unusable(what) {
+      web.atlasFailed[index] = true;
+      web.showNotice(name + ': ' + what + '; some pictures show as named boxes');
+    }
+    fetch(name).then(function(response) {
+      if (!response.ok) throw new Error(response.status === 404 ? 'missing' :
+                                        'not served (' + response.status + ')');
+      return response.blob();
+    }).then(function(blob) {
+      return createImageBitmap(blob).then(function(picture) {
         web.atlases[index] = picture;
       }, function() {
-        console.warn('musicbox: the atlas ' + name + ' is no picture the browser reads');
+        unusable('not a picture the browser can read');
       });
-    } catch (e) {
-      console.warn('musicbox: no atlas at ' + name);
-    }
+    }, function(e) {
+      unusable(e && e.message ? e.message : 'not fetched');
+    });
   },
 
   mb_draw_image: function(atlas, sx, sy, sw, sh, cx, cy, w, h, rotation, alpha, flipX, fill) {
     var web = Module['mbWeb'];
+    if (web.atlasFailed[atlas]) return 0;
     var picture = web.atlases[atlas];
-    if (!picture) return;  // still being decoded
+    if (!picture) return 1;  // still being decoded
     var ctx = web.ctx;
     ctx.save();
     ctx.globalAlpha = alpha;
@@ -94,6 +104,7 @@ mergeInto(LibraryManager.library, {
     if (flipX) ctx.scale(-1, 1);
     ctx.drawImage(picture, sx, sy, sw * fill, sh, -w / 2, -h / 2, w * fill, h);
     ctx.restore();
+    return 1;
   },
 
   mb_draw_box: function(name, cx, cy, w, h, rotation, alpha, fill, r, g, b) {
@@ -120,7 +131,7 @@ mergeInto(LibraryManager.library, {
     ctx.strokeStyle = 'rgba(0,0,0,0.35)';
     ctx.stroke();
     var size = Math.max(6, Math.min(h * 0.22, (w * 0.9) / Math.max(1, text.length * 0.55)));
-    ctx.font = 'bold ' + size + 'px sans-serif';
+    ctx.font = 'bold ' + size + 'px ' + Module['mbWeb'].textFont;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.fillStyle = 'rgba(20,20,40,0.85)';
@@ -133,7 +144,7 @@ mergeInto(LibraryManager.library, {
     var ctx = Module['mbWeb'].ctx;
     var words = UTF8ToString(text);
     ctx.save();
-    ctx.font = 'bold ' + fontSize + 'px sans-serif';
+    ctx.font = 'bold ' + fontSize + 'px ' + Module['mbWeb'].textFont;
     var lines = [];
     words.split('\n').forEach(function(paragraph) {
       if (!wrap) return lines.push(paragraph);
@@ -171,13 +182,16 @@ mergeInto(LibraryManager.library, {
     ctx.restore();
   },
 
-  mb_draw_sparkle: function(cx, cy, size, rotation, r, g, b, alpha) {
+  mb_draw_sparkle: function(cx, cy, w, h, rotation, r, g, b, alpha) {
     var ctx = Module['mbWeb'].ctx;
+    if (!(w > 0 && h > 0)) return;
     ctx.save();
     ctx.globalAlpha = alpha;
     ctx.translate(cx, cy);
     ctx.rotate(rotation * Math.PI / 180);
-    var outer = size / 2, inner = size * 0.14;
+    // The star fills its box, stretched with it as the desktop's does.
+    ctx.scale(w, h);
+    var outer = 0.5, inner = 0.14;
     ctx.beginPath();
     for (var i = 0; i < 8; ++i) {
       var radius = i % 2 ? inner : outer;
@@ -206,5 +220,9 @@ mergeInto(LibraryManager.library, {
 
   mb_show_fault: function(text) {
     Module['mbWeb'].showFault(UTF8ToString(text));
+  },
+
+  mb_show_notice: function(text) {
+    Module['mbWeb'].showNotice(UTF8ToString(text));
   },
 });

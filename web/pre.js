@@ -22,20 +22,65 @@
     framesDrawn: 0,
     fault: '',
     atlases: [],
+    atlasFailed: [],
+    notices: [],
+    looping: false,
+    recentLines: [],
     ctx: null,
     clipped: false,
     // Called inside the first tap, where a browser lets a page start its sound.
     unlockHooks: [],
+    // A fault that stops the app: one message over the whole page, never a blank canvas.
     showFault: function(text) {
+      if (web.fault) return;  // the first one says why
       web.fault = text;
+      console.error(text);
+      var cover = document.getElementById('tap');
+      if (cover) cover.style.display = 'none';
       var box = document.getElementById('fault');
       if (box) {
         box.textContent = text;
         box.style.display = 'flex';
       }
     },
+    // Something the app plays on without (a picture, the sound): said once, in a strip that
+    // takes no touch and leaves after a while.
+    showNotice: function(text) {
+      if (web.notices.indexOf(text) >= 0) return;
+      web.notices.push(text);
+      console.info(text);
+      var strip = document.getElementById('notice');
+      if (!strip) return;
+      var line = document.createElement('div');
+      line.textContent = text;
+      strip.appendChild(line);
+      setTimeout(function() { strip.removeChild(line); }, 12000);
+    },
   };
   Module['mbWeb'] = web;
+
+  // The texts' font, prepared with the build (web/fonts.json): the one the desktop draws them
+  // in. Until it has loaded, and without it, texts show in the browser's own.
+  web.textFont = 'sans-serif';
+  fetch('web/fonts.json').then(function(response) {
+    if (!response.ok) throw new Error(response.status === 404 ? 'missing' : 'not served');
+    return response.json();
+  }).then(function(map) {
+    var families = map['families'] || {};
+    var loads = Object.keys(families).map(function(family) {
+      var font = families[family];
+      var face = new FontFace(family, 'url(web/' + font['file'] + ')',
+                              {weight: font['weight'] || 'normal'});
+      document.fonts.add(face);
+      return face.load();
+    });
+    return Promise.all(loads).then(function() {
+      if (map['text']) web.textFont = '"' + map['text'] + '", sans-serif';
+    });
+  }).catch(function(e) {
+    web.showNotice('web/fonts.json: ' + (e && e.message ? e.message : 'not read') +
+                   '; texts show in the browser\'s own font');
+  });
 
   function tap(event) {
     if (web.tapped) return;
@@ -68,11 +113,29 @@
     if (e.key === 'Enter' || e.key === ' ') tap(e);
   });
 
-  var fail = Module['printErr'] || function(text) { console.error(text); };
+  // The app's diagnostic lines (its standard error) are the page's information, not its faults:
+  // a fault reaches the page through showFault. The last few say why, should the app not start.
+  Module['printErr'] = function(text) {
+    web.recentLines.push(text);
+    if (web.recentLines.length > 4) web.recentLines.shift();
+    console.info(text);
+  };
+  // Anything the page's scripts throw and nothing catches (a file that did not download) stops
+  // the app: said on the page, not only in the console.
+  window.addEventListener('error', function(e) {
+    var what = (e.message || 'a script failed').replace(/^Uncaught (Error: )?/, '');
+    web.showFault(web.looping ? 'Music Box stopped: ' + what :
+                                'Music Box could not load (' + what + '). Reload the page to try again.');
+  });
   Module['onAbort'] = function(what) {
     web.showFault('Music Box stopped: ' + what);
   };
-  Module['printErr'] = fail;
+  // The app's main returns only when it could not start; otherwise its frames carry on.
+  Module['postRun'] = [function() {
+    if (web.looping || web.fault) return;
+    var why = web.recentLines.length ? web.recentLines[web.recentLines.length - 1] : '';
+    web.showFault('Music Box could not start' + (why ? ': ' + why.replace(/^musicbox: /, '') : ''));
+  }];
 
   window.musicbox = Object.freeze({
     get ready() { return web.ready; },
@@ -98,6 +161,7 @@
     analyticsLines: function() {
       return Module['mbAnalyticsLines'] ? Module['mbAnalyticsLines']() : [];
     },
+    notices: function() { return web.notices.slice(); },
   });
   function hook(name, arg) {
     if (!web.ready) return null;

@@ -19,10 +19,10 @@ Rgba8 standInColour(const std::string& sprite) {
 
 }  // namespace
 
-WebPainter::WebPainter(SpriteAtlas atlas) : atlas_(std::move(atlas)) {
+WebPainter::WebPainter(SpriteAtlas atlas, const std::string& address) : atlas_(std::move(atlas)) {
     int index = 0;
     for (const std::filesystem::path& file : atlas_.atlasFiles())
-        mb_load_atlas(index++, file.c_str());
+        mb_load_atlas(index++, (address + file.filename().string()).c_str());
 }
 
 std::vector<std::string> WebPainter::takeStandIns() {
@@ -33,11 +33,14 @@ void WebPainter::picture(const DrawItem& item) {
     if (item.alpha <= 0 || item.fill <= 0) return;
     const double w = item.width * item.scale, h = item.height * item.scale;
     const double fill = std::min(1.0f, item.fill);
-    if (const SpriteAtlas::Place* p = atlas_.find(item.sprite)) {
-        mb_draw_image(p->atlas, p->x, p->y, p->width, p->height, item.centreX, item.centreY, w, h,
-                      item.rotation, item.alpha, item.flipX, fill);
+    const SpriteAtlas::Place* p =
+        atlas_.find(item.sprite, static_cast<float>(w), static_cast<float>(h));
+    // A sprite the art catalogue lacks shows the catalogue's placeholder, as on the desktop.
+    if (!p && item.picture == &ArtCatalogue::placeholder()) p = atlas_.placeholder();
+    // An atlas the browser could not read draws what it holds as stand-ins.
+    if (p && mb_draw_image(p->atlas, p->x, p->y, p->width, p->height, item.centreX, item.centreY, w,
+                           h, item.rotation, item.alpha, item.flipX, fill))
         return;
-    }
     if (std::find(told_.begin(), told_.end(), item.sprite) == told_.end()) {
         told_.push_back(item.sprite);
         standIns_.push_back(item.sprite);
@@ -75,8 +78,8 @@ void WebPainter::draw(const std::vector<DrawItem>& items, const Letterbox& box) 
             case DrawItem::Kind::Sparkle:
                 if (item.alpha > 0)
                     mb_draw_sparkle(item.centreX, item.centreY, item.width * item.scale,
-                                    item.rotation, item.color.r, item.color.g, item.color.b,
-                                    item.alpha);
+                                    item.height * item.scale, item.rotation, item.color.r,
+                                    item.color.g, item.color.b, item.alpha);
                 break;
         }
     }
