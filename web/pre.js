@@ -164,8 +164,10 @@
     notices: function() { return web.notices.slice(); },
   });
   function hook(name, arg) {
-    if (!web.ready) return null;
+    if (!web.ready || !web.callBelow) return null;
     var args = arg === undefined ? [] : [String(arg)];
-    return JSON.parse(Module['ccall'](name, 'string', args.map(function() { return 'string'; }), args));
+    return JSON.parse(web.callBelow(function() {
+      return Module['ccall'](name, 'string', args.map(function() { return 'string'; }), args);
+    }));
   }
 })();

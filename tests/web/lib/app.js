@@ -21,7 +21,10 @@ const long = {timeout: 30_000};
 export async function open(context, url, {hoursLater = 0} = {}) {
   const page = await context.newPage();
   page.said = [];
-  page.on('console', (m) => page.said.push({type: m.type(), text: m.text()}));
+  page.on('console', (m) => {
+    const where = m.location() && m.location().url;
+    page.said.push({type: m.type(), text: m.text() + (where ? ` (${where})` : '')});
+  });
   page.on('pageerror', (e) => page.said.push({type: 'error', text: 'uncaught: ' + e.message}));
   if (hoursLater) {
     await page.addInitScript((hours) => {
