@@ -101,25 +101,16 @@ test('a new build served replaces the kept one at the next start', {timeout: 120
 
     await page.reload();
     // The new worker fills its cache, takes over and drops the old build's.
-    const replaced = await page.evaluate(async (old) => {
-      const changed = new Promise((resolve) =>
-          navigator.serviceWorker.addEventListener('controllerchange', resolve, {once: true}));
-      const only = async () => {
+    // Looked at once a frame: the new worker fills its cache, takes over and drops the old one.
+    let replaced = false;
+    for (let frame = 0; frame < 3600 && !replaced; ++frame) {
+      replaced = await page.evaluate(async (old) => {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
         const names = await caches.keys();
-        return names.length === 1 && names[0] !== old;
-      };
-      if (await only()) return true;
-      await changed;
-      // The new worker controls the page from the start of its activation; the old cache goes
-      // before the activation ends.
-      const worker = navigator.serviceWorker.controller;
-      if (worker.state !== 'activated') {
-        await new Promise((resolve) => worker.addEventListener('statechange', () => {
-          if (worker.state === 'activated') resolve();
-        }));
-      }
-      return only();
-    }, oldCache);
+        const worker = navigator.serviceWorker.controller;
+        return names.length === 1 && names[0] !== old && !!worker && worker.state === 'activated';
+      }, oldCache);
+    }
     assert.ok(replaced, 'the new build\'s cache is the only one');
     await page.reload();
     const served = await page.evaluate(() => fetch('offline.js').then((r) => r.text()));

@@ -1,5 +1,5 @@
 // What the app keeps in the browser: the save file (the moment the rating was last asked for),
-// the settings (the category last opened) and the analytics lines survive a reload and a page
+// the settings (the count of levels played) and the analytics lines survive a reload and a page
 // closed and opened again; with storage refused the app says so once and plays on.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
@@ -25,6 +25,11 @@ async function start(page) {
   await app.settle(page, 'MainScene');
 }
 
+// How many levels (category scenes) were played, as the stored settings count them.
+async function levels(page) {
+  return ((await app.dump(page)).settings || {}).levelCount;
+}
+
 // Whether the menu asks for a rating: its gate shows within a second of the menu.
 async function asksForRating(page) {
   await app.waitFrames(page, 60);
@@ -41,22 +46,27 @@ test('the save file and the settings survive a closed-and-reopened page and a re
   await app.backToMenu(first);
   await first.close();
 
+  const reopened = await app.open(context, site.url);
+  await start(reopened);
+  assert.equal(await levels(reopened), 1, 'the settings kept the level played');
+  await reopened.close();
+
   // A day on, the save file's moment of the first visit makes the menu ask.
   const later = await app.open(context, site.url, {hoursLater: 25});
   await start(later);
-  assert.equal(await app.centredSlot(later), 'SoundsSlot', 'the menu opens on the last category');
   assert.equal(await asksForRating(later), true, 'the saved moment is a day old');
   await app.answerGate(later, true);
   await later.waitForFunction(() => window.musicbox.centreOf('CloseRate_btn') !== null, null, long);
   await app.tap(later, 'CloseRate_btn');
   await later.waitForFunction(() => window.musicbox.centreOf('RatePanel') === null, null, long);
-  await app.waitFrames(later, 10);
+  await app.openCategory(later, 'Instruments');
+  await app.backToMenu(later);
 
   // Declined just now, at this page's later clock: the reload asks nothing.
   await later.reload();
   await start(later);
   assert.equal(await asksForRating(later), false, 'the new moment was saved');
-  assert.equal(await app.centredSlot(later), 'SoundsSlot');
+  assert.equal(await levels(later), 2);
   await context.close();
 });
 
