@@ -125,6 +125,7 @@ mergeInto(LibraryManager.library, {
     // The worklet, run in the audio thread from its own source text.
     worklet: function() {
       var kWindow = 38;  // quanta of the level's window: about 100 ms
+      var kEase = 1 / 96;
       class MixPlayer extends AudioWorkletProcessor {
         constructor() {
           super();
@@ -139,6 +140,9 @@ mergeInto(LibraryManager.library, {
           this.quiet = 4800;
           this.onset = -1;
           this.quanta = 0;
+          this.gain = 1;
+          this.lastL = 0;
+          this.lastR = 0;
           this.port.onmessage = (e) => {
             this.blocks.push(e.data);
             this.queued += e.data.length / 2;
@@ -146,23 +150,35 @@ mergeInto(LibraryManager.library, {
         }
         process(inputs, outputs) {
           var left = outputs[0][0], right = outputs[0][1] || left;
-          var n = left.length, peak = 0, squares = 0;
+          var n = left.length, peak = 0, squares = 0, starved = false;
           for (var i = 0; i < n; ++i) {
             var block = this.blocks[0];
-            if (!block) {
-              left[i] = right[i] = 0;
-              continue;
+            var l = 0, r = 0;
+            if (block) {
+              l = block[this.offset];
+              r = block[this.offset + 1];
+              this.offset += 2;
+              if (this.offset >= block.length) {
+                this.blocks.shift();
+                this.offset = 0;
+              }
+              ++this.played;
+              --this.queued;
+            } else {
+              starved = this.played > 0;
             }
-            var l = block[this.offset], r = block[this.offset + 1];
-            this.offset += 2;
-            if (this.offset >= block.length) {
-              this.blocks.shift();
-              this.offset = 0;
+            // A late block would jump the waveform (a click): the sound eases out over 2 ms
+            // when the queue runs dry and back in when it fills again.
+            this.gain = block ? Math.min(1, this.gain + kEase) : Math.max(0, this.gain - kEase);
+            if (block) {
+              this.lastL = l;
+              this.lastR = r;
             }
-            left[i] = l;
-            right[i] = r;
-            ++this.played;
-            --this.queued;
+            left[i] = this.lastL * this.gain;
+            right[i] = this.lastR * this.gain;
+            if (!block && this.gain === 0) this.lastL = this.lastR = 0;
+            l = left[i];
+            r = right[i];
             var loudest = Math.max(Math.abs(l), Math.abs(r));
             if (loudest > 1e-4) {
               if (this.quiet >= 4800) this.onset = currentTime + i / sampleRate;
@@ -173,8 +189,7 @@ mergeInto(LibraryManager.library, {
             peak = Math.max(peak, loudest);
             squares += l * l + r * r;
           }
-          if (this.blocks.length === 0 && this.played > 0 && this.lastEmpty !== true) ++this.underruns;
-          this.lastEmpty = this.blocks.length === 0;
+          if (starved) ++this.underruns;
           this.peaks[this.slot] = peak;
           this.squares[this.slot] = squares;
           this.slot = (this.slot + 1) % kWindow;
