@@ -20,20 +20,13 @@ mergeInto(LibraryManager.library, {
     report: {played: 0, queued: 0, time: 0, peak: 0, rms: 0, onset: -1, underruns: 0},
     lastPump: 0,
     clipsArrived: 0,
-    // Told once: no sound on this page.
+    // Told once, in the page's notice strip: no sound on this page.
     silent: function(why) {
       if (MbAudio.failed) return;
       MbAudio.failed = true;
-      console.info('Music Box plays without sound: ' + why);
-      var note = document.createElement('div');
-      note.id = 'no-sound';
-      note.textContent = 'No sound on this device: Music Box plays on silently.';
-      note.setAttribute('role', 'status');
-      note.style.cssText = 'position:fixed;left:50%;bottom:12px;transform:translateX(-50%);' +
-          'padding:6px 14px;border-radius:14px;background:rgba(0,0,0,0.55);color:#fff;' +
-          'font:15px sans-serif;pointer-events:none;z-index:5;transition:opacity 1s';
-      document.body.appendChild(note);
-      setTimeout(function() { note.style.opacity = '0'; }, 6000);
+      var text = 'No sound: ' + why + '. Music Box plays on silently.';
+      var web = Module['mbWeb'];
+      if (web && web.showNotice) web.showNotice(text); else console.info(text);
     },
     // The first tap: a browser lets a page start its sound only inside one.
     unlock: function() {

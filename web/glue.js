@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
   // never writes over them.
   mb_frame_loop: function(callback, data) {
     var web = Module['mbWeb'];
+    web.looping = true;
     var below = stackSave();
     function tick() {
       if (web.stopped) return;
@@ -32,9 +33,10 @@ mergeInto(LibraryManager.library, {
       try {
         {{{ makeDynCall('vi', 'callback') }}}(data);
       } catch (e) {
+        // A fault of the runtime (an abort, memory gone): the page says so and the frames stop.
         web.stopped = true;
-        web.showFault('Music Box stopped: ' + e);
-        throw e;
+        web.showFault('Music Box stopped: ' + (e && e.message ? e.message : e));
+        return;
       } finally {
         stackRestore(sp);
       }
@@ -70,22 +72,29 @@ mergeInto(LibraryManager.library, {
   mb_load_atlas: function(index, path) {
     var name = UTF8ToString(path);
     var web = Module['mbWeb'];
-    try {
-      var blob = new Blob([FS.readFile(name)], {type: 'image/png'});
-      createImageBitmap(blob).then(function(picture) {
-        web.atlases[index] = picture;
-      }, function() {
-        console.warn('musicbox: the atlas ' + name + ' is no picture the browser reads');
-      });
-    } catch (e) {
-      console.warn('musicbox: no atlas at ' + name);
+    // Its pictures show as stand-ins, and the page says so once.
+    function unusable(what) {
+      web.atlasFailed[index] = true;
+      web.showNotice(name + ': ' + what + '; some pictures show as named boxes');
     }
+    var bytes;
+    try {
+      bytes = FS.readFile(name);
+    } catch (e) {
+      return unusable('missing');
+    }
+    createImageBitmap(new Blob([bytes], {type: 'image/png'})).then(function(picture) {
+      web.atlases[index] = picture;
+    }, function() {
+      unusable('not a picture the browser can read');
+    });
   },
 
   mb_draw_image: function(atlas, sx, sy, sw, sh, cx, cy, w, h, rotation, alpha, flipX, fill) {
     var web = Module['mbWeb'];
+    if (web.atlasFailed[atlas]) return 0;
     var picture = web.atlases[atlas];
-    if (!picture) return;  // still being decoded
+    if (!picture) return 1;  // still being decoded
     var ctx = web.ctx;
     ctx.save();
     ctx.globalAlpha = alpha;
@@ -94,6 +103,7 @@ mergeInto(LibraryManager.library, {
     if (flipX) ctx.scale(-1, 1);
     ctx.drawImage(picture, sx, sy, sw * fill, sh, -w / 2, -h / 2, w * fill, h);
     ctx.restore();
+    return 1;
   },
 
   mb_draw_box: function(name, cx, cy, w, h, rotation, alpha, fill, r, g, b) {
@@ -206,5 +216,9 @@ mergeInto(LibraryManager.library, {
 
   mb_show_fault: function(text) {
     Module['mbWeb'].showFault(UTF8ToString(text));
+  },
+
+  mb_show_notice: function(text) {
+    Module['mbWeb'].showNotice(UTF8ToString(text));
   },
 });

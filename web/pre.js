@@ -22,17 +22,39 @@
     framesDrawn: 0,
     fault: '',
     atlases: [],
+    atlasFailed: [],
+    notices: [],
+    looping: false,
+    recentLines: [],
     ctx: null,
     clipped: false,
     // Called inside the first tap, where a browser lets a page start its sound.
     unlockHooks: [],
+    // A fault that stops the app: one message over the whole page, never a blank canvas.
     showFault: function(text) {
+      if (web.fault) return;  // the first one says why
       web.fault = text;
+      console.error(text);
+      var cover = document.getElementById('tap');
+      if (cover) cover.style.display = 'none';
       var box = document.getElementById('fault');
       if (box) {
         box.textContent = text;
         box.style.display = 'flex';
       }
+    },
+    // Something the app plays on without (a picture, the sound): said once, in a strip that
+    // takes no touch and leaves after a while.
+    showNotice: function(text) {
+      if (web.notices.indexOf(text) >= 0) return;
+      web.notices.push(text);
+      console.info(text);
+      var strip = document.getElementById('notice');
+      if (!strip) return;
+      var line = document.createElement('div');
+      line.textContent = text;
+      strip.appendChild(line);
+      setTimeout(function() { strip.removeChild(line); }, 12000);
     },
   };
   Module['mbWeb'] = web;
@@ -68,11 +90,29 @@
     if (e.key === 'Enter' || e.key === ' ') tap(e);
   });
 
-  var fail = Module['printErr'] || function(text) { console.error(text); };
+  // The app's diagnostic lines (its standard error) are the page's information, not its faults:
+  // a fault reaches the page through showFault. The last few say why, should the app not start.
+  Module['printErr'] = function(text) {
+    web.recentLines.push(text);
+    if (web.recentLines.length > 4) web.recentLines.shift();
+    console.info(text);
+  };
+  // Anything the page's scripts throw and nothing catches (a file that did not download) stops
+  // the app: said on the page, not only in the console.
+  window.addEventListener('error', function(e) {
+    var what = (e.message || 'a script failed').replace(/^Uncaught (Error: )?/, '');
+    web.showFault(web.looping ? 'Music Box stopped: ' + what :
+                                'Music Box could not load (' + what + '). Reload the page to try again.');
+  });
   Module['onAbort'] = function(what) {
     web.showFault('Music Box stopped: ' + what);
   };
-  Module['printErr'] = fail;
+  // The app's main returns only when it could not start; otherwise its frames carry on.
+  Module['postRun'] = [function() {
+    if (web.looping || web.fault) return;
+    var why = web.recentLines.length ? web.recentLines[web.recentLines.length - 1] : '';
+    web.showFault('Music Box could not start' + (why ? ': ' + why.replace(/^musicbox: /, '') : ''));
+  }];
 
   window.musicbox = Object.freeze({
     get ready() { return web.ready; },
@@ -80,6 +120,7 @@
     scene: function() { return web.scene; },
     framesDrawn: function() { return web.framesDrawn; },
     fault: function() { return web.fault; },
+    notices: function() { return web.notices.slice(); },
     // The worklet's output (web/audio.js) and the delivered analytics lines (web/storage.js).
     audio: Object.freeze({
       peak: function() { return Module['mbAudio'] ? Module['mbAudio'].peak() : 0; },

@@ -16,24 +16,14 @@ mergeInto(LibraryManager.library, {
     db: null,
     stored: {},
     refused: false,
-    // Told once: nothing will be kept.
+    // Told once, in the page's notice strip: nothing will be kept.
     refuse: function(why) {
       if (MbStorage.refused) return;
       MbStorage.refused = true;
-      console.info('Music Box cannot save in this browser: ' + why);
-      var note = document.createElement('div');
-      note.id = 'no-saving';
-      note.textContent = 'This browser keeps nothing (private mode or full): ' +
-          'Music Box plays on without saving.';
-      note.setAttribute('role', 'status');
-      note.style.cssText = 'position:fixed;left:50%;top:12px;transform:translateX(-50%);' +
-          'padding:6px 14px;border-radius:14px;background:rgba(0,0,0,0.55);color:#fff;' +
-          'font:15px sans-serif;pointer-events:none;z-index:5;transition:opacity 1s';
-      var show = function() {
-        document.body.appendChild(note);
-        setTimeout(function() { note.style.opacity = '0'; }, 8000);
-      };
-      if (document.body) show(); else window.addEventListener('DOMContentLoaded', show);
+      var text = 'Nothing is saved in this browser (' + why + '): Music Box plays on without ' +
+          'saving.';
+      var web = Module['mbWeb'];
+      if (web && web.showNotice) web.showNotice(text); else console.info(text);
     },
     reason: function(e) {
       return (e && (e.message || e.name)) || String(e);

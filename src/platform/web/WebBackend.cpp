@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "host/core/Engine.h"
 #include "platform/web/WebGlue.h"
@@ -38,7 +39,7 @@ void WebBackend::listen() {
             else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
                 self->pointer_.fingerMoved(t.identifier, at);
             else
-                self->pointer_.fingerUp(t.identifier);
+                self->pointer_.fingerUp(t.identifier, at);
         }
         return EM_TRUE;  // no scrolling, zooming, long-press menu or mouse events after it
     };
@@ -56,6 +57,33 @@ void WebBackend::listen() {
             self->pointer_.mouseUp(at);
         return EM_TRUE;
     };
+    const auto keys = [](int type, const EmscriptenKeyboardEvent* e, void* data) -> EM_BOOL {
+        auto* self = static_cast<WebBackend*>(data);
+        // The browser's own shortcuts (reload, back, its menus) stay a grown-up's.
+        const bool shortcut = e->ctrlKey || e->altKey || e->metaKey ||
+                              (e->key[0] == 'F' && e->key[1] >= '1' && e->key[1] <= '9');
+        if (!self->started_) return EM_FALSE;  // the key that tapped to play is not play
+        Input& input = self->request_->engine.input();
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+            if (e->repeat) return !shortcut;
+            const std::string name = self->keys_.down(e->key, e->code);
+            if (!name.empty()) input.keyDown(name);
+        } else {
+            const std::string name = self->keys_.up(e->key, e->code);
+            if (!name.empty()) input.releaseKey(name);
+        }
+        return !shortcut;  // no scrolling by Space or the arrows
+    };
+    // No key-up comes for keys held while the page loses the keyboard.
+    const auto blur = [](int, const EmscriptenFocusEvent*, void* data) -> EM_BOOL {
+        auto* self = static_cast<WebBackend*>(data);
+        self->keys_.clear();
+        self->request_->engine.input().releaseAllKeys();
+        return EM_FALSE;
+    };
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, keys);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, keys);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, blur);
     const char* canvas = "#canvas";
     emscripten_set_touchstart_callback(canvas, this, EM_FALSE, touches);
     emscripten_set_touchmove_callback(canvas, this, EM_FALSE, touches);
@@ -80,9 +108,8 @@ int WebBackend::run(RunRequest& request) {
         return 1;
     }
     Result<SpriteAtlas> atlas = SpriteAtlas::load(options_.atlasFile);
-    if (!atlas)
-        request.engine.diagnostics().write("art: " + atlas.error() +
-                                           "; every sprite shows as a stand-in");
+    if (!atlas)  // said on the page, and in its console as the app's other lines are
+        mb_show_notice((atlas.error() + "; every picture shows as a named box").c_str());
     drawing_ = std::make_unique<SceneDrawing>(*art_);
     painter_ = std::make_unique<WebPainter>(atlas ? std::move(*atlas) : SpriteAtlas{});
     request_ = &request;
@@ -91,6 +118,18 @@ int WebBackend::run(RunRequest& request) {
     // Back to the browser without unwinding: no destructor runs, and the stack keeps the run's
     // objects for the frames.
     emscripten_unwind_to_js_event_loop();
+}
+
+void WebBackend::frameThunk(void* self) {
+    // Nothing thrown in a frame goes on into the browser: the page says what stopped the app.
+    auto* backend = static_cast<WebBackend*>(self);
+    try {
+        backend->frame();
+    } catch (const std::exception& e) {
+        backend->stop(std::string("Music Box stopped: ") + e.what());
+    } catch (...) {
+        backend->stop("Music Box stopped: an unknown fault");
+    }
 }
 
 void WebBackend::stop(const std::string& fault) {
@@ -119,7 +158,7 @@ void WebBackend::frame() {
         Letterbox::fit(engine.screenWidth(), engine.screenHeight(), width, height);
     pointer_.feed(engine, box);
     engine.step(frameSeconds_);
-    if (engine.fatalError()) return stop(*engine.fatalError());
+    if (engine.fatalError()) return stop("Music Box stopped: " + *engine.fatalError());
     sound_->afterFrame(engine);
 
     const auto& items = drawing_->build(engine);

@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "platform/drawing/ArtCatalogue.h"
 #include "platform/drawing/SceneDrawing.h"
+#include "platform/web/WebKeys.h"
 #include "platform/web/WebPainter.h"
 #include "platform/web/WebPointer.h"
 #include "platform/web/WebSound.h"
@@ -22,7 +23,8 @@ struct WebRunOptions {
 
 // The web backend: the app in a full-page canvas of a browser tab, built with emscripten. The
 // browser's requestAnimationFrame drives the frame loop on the measured clock as the desktop's
-// window does; fingers and the mouse are the pointer; the draw list is painted with Canvas 2D,
+// window does; fingers and the mouse are the pointer, the keyboard plays under the desktop's key
+// names; the draw list is painted with Canvas 2D,
 // letterboxed at 16:9 at the device's pixel ratio. The app starts at the page's first tap, which
 // unlocks its sound. Files live in emscripten's file system: the scene data packed with the
 // build at /assets, the data folder at /data.
@@ -46,7 +48,7 @@ public:
     void setSound(std::unique_ptr<WebSound> sound) { sound_ = std::move(sound); }
 
 private:
-    static void frameThunk(void* self) { static_cast<WebBackend*>(self)->frame(); }
+    static void frameThunk(void* self);
     void frame();
     void listen();
     void stop(const std::string& fault);
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<SceneDrawing> drawing_;
     std::unique_ptr<WebPainter> painter_;
     WebPointer pointer_;
+    WebKeys keys_;
     double pixelRatio_ = 1;
     bool started_ = false;
     double last_ = 0;

@@ -23,8 +23,10 @@ void mb_frame_begin(double scale, double offsetX, double offsetY, int logicalWid
 // Reads an atlas picture from emscripten's file system; it draws once decoded.
 void mb_load_atlas(int index, const char* path);
 // Part of an atlas into a box: centre, size, clockwise degrees, how much shows from the left.
-void mb_draw_image(int atlas, double sx, double sy, double sw, double sh, double cx, double cy,
-                   double w, double h, double rotation, double alpha, int flipX, double fill);
+// 0 when the atlas is one the browser could not read (the caller draws a stand-in); 1 when it is
+// drawn or still being decoded.
+int mb_draw_image(int atlas, double sx, double sy, double sw, double sh, double cx, double cy,
+                  double w, double h, double rotation, double alpha, int flipX, double fill);
 // A stand-in for a picture the atlases lack: a rounded box in the colour with the name in it,
 // or, with no name, a plain box of that colour.
 void mb_draw_box(const char* name, double cx, double cy, double w, double h, double rotation,
@@ -42,4 +44,6 @@ int mb_open_tab(const char* address);
 void mb_report(const char* scene, int framesDrawn);
 // A fault that stops the app, shown on the page instead of a blank canvas.
 void mb_show_fault(const char* text);
+// Something the app plays on without, said once on the page.
+void mb_show_notice(const char* text);
 }

@@ -33,11 +33,14 @@ void WebPainter::picture(const DrawItem& item) {
     if (item.alpha <= 0 || item.fill <= 0) return;
     const double w = item.width * item.scale, h = item.height * item.scale;
     const double fill = std::min(1.0f, item.fill);
-    if (const SpriteAtlas::Place* p = atlas_.find(item.sprite)) {
-        mb_draw_image(p->atlas, p->x, p->y, p->width, p->height, item.centreX, item.centreY, w, h,
-                      item.rotation, item.alpha, item.flipX, fill);
+    const SpriteAtlas::Place* p =
+        atlas_.find(item.sprite, static_cast<float>(w), static_cast<float>(h));
+    // A sprite the art catalogue lacks shows the catalogue's placeholder, as on the desktop.
+    if (!p && item.picture == &ArtCatalogue::placeholder()) p = atlas_.placeholder();
+    // An atlas the browser could not read draws what it holds as stand-ins.
+    if (p && mb_draw_image(p->atlas, p->x, p->y, p->width, p->height, item.centreX, item.centreY, w,
+                           h, item.rotation, item.alpha, item.flipX, fill))
         return;
-    }
     if (std::find(told_.begin(), told_.end(), item.sprite) == told_.end()) {
         told_.push_back(item.sprite);
         standIns_.push_back(item.sprite);

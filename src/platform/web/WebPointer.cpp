@@ -27,8 +27,9 @@ void WebPointer::fingerMoved(long id, Vec2 at) {
     if (const auto it = fingers_.find(id); it != fingers_.end()) it->second = at;
 }
 
-void WebPointer::fingerUp(long id) {
-    fingers_.erase(id);
+void WebPointer::fingerUp(long id, Vec2 at) {
+    if (fingers_.erase(id) == 0) return;
+    if (fingers_.empty()) mouse_ = at;
     if (id == primaryFinger_ && !fingers_.empty()) primaryFinger_ = fingers_.begin()->first;
 }
 

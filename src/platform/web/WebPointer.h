@@ -14,7 +14,8 @@ class Engine;
 // The page's mouse and fingers as the host's pointer, as the desktop window reads them: every
 // finger a touch, the first one down the pointer (another one still down when it lifts), the mouse
 // when no finger is down, and a tap that began and ended between two frames still pressing for one
-// frame. Points are canvas pixels from the top left.
+// frame. Points are canvas pixels from the top left. The pointer rests where the last finger
+// lifted, so that a finger's release lands on what it pressed.
 class WebPointer {
 public:
     void mouseDown(Vec2 at);
@@ -22,7 +23,7 @@ public:
     void mouseUp(Vec2 at);
     void fingerDown(long id, Vec2 at);
     void fingerMoved(long id, Vec2 at);
-    void fingerUp(long id);
+    void fingerUp(long id, Vec2 at);
     // Every finger lifted at once (the browser took the touches away).
     void fingersCancelled();
 
