@@ -236,34 +236,42 @@ mergeInto(LibraryManager.library, {
     var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
     if (!Offline) return;
     var decoder = new Offline(2, 1, MbAudio.rate);
+    function load(name, clip) {
+      var frames = Math.round(clip.frames * MbAudio.rate / clip.sampleRate);
+      return bytes(clip.file).then(function(encoded) {
+        return decoder.decodeAudioData(encoded);
+      }).then(function(sound) {
+        var nameText = allocateUTF8(name);
+        var at = _mb_audio_clip_room(nameText, frames);
+        if (at) {
+          // Cut or padded (the room is zeroed) to the length the native build made.
+          var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames);
+          var left = sound.getChannelData(0);
+          var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
+          var n = Math.min(frames, sound.length);
+          for (var i = 0; i < n; ++i) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+          }
+          _mb_audio_clip_arrived(nameText);
+          ++MbAudio.clipsArrived;
+        }
+        _free(nameText);
+      }).catch(function(e) {
+        console.info('Music Box: the clip ' + name + ' plays silently: ' + (e && e.message || e));
+      });
+    }
     bytes('clips.json').then(function(buffer) {
       var clips = JSON.parse(new TextDecoder().decode(buffer)).clips;
-      return Promise.all(Object.keys(clips).map(function(name) {
-        var clip = clips[name];
-        var frames = Math.round(clip.frames * MbAudio.rate / clip.sampleRate);
-        return bytes(clip.file).then(function(encoded) {
-          return decoder.decodeAudioData(encoded);
-        }).then(function(sound) {
-          var nameText = allocateUTF8(name);
-          var at = _mb_audio_clip_room(nameText, frames);
-          if (at) {
-            // Cut or padded (the room is zeroed) to the length the native build made.
-            var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames);
-            var left = sound.getChannelData(0);
-            var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
-            var n = Math.min(frames, sound.length);
-            for (var i = 0; i < n; ++i) {
-              out[2 * i] = left[i];
-              out[2 * i + 1] = right[i];
-            }
-            _mb_audio_clip_arrived(nameText);
-            ++MbAudio.clipsArrived;
-          }
-          _free(nameText);
-        }).catch(function(e) {
-          console.info('Music Box: the clip ' + name + ' plays silently: ' + (e && e.message || e));
-        });
-      }));
+      // The short ones first (a tap's sounds), a few at a time, so that the page never holds
+      // every decoded clip at once besides the copy in the wasm.
+      var names = Object.keys(clips).sort(function(a, b) { return clips[a].frames - clips[b].frames; });
+      function next() {
+        var name = names.shift();
+        if (name === undefined) return Promise.resolve();
+        return load(name, clips[name]).then(next);
+      }
+      return Promise.all([next(), next(), next(), next()]);
     }).catch(function(e) {
       console.info('Music Box plays without its clips: ' + (e && e.message || e));
     });
