@@ -37,7 +37,10 @@ mergeInto(LibraryManager.library, {
       });
       window.addEventListener('pagehide', function() { MbStorage.flush(null); });
     },
-    // Before the app starts: the folder as the last visit left it.
+    // Before the app starts: the folder as the last visit left it. One tab at a time keeps it
+    // (the browser's lock on it lasts as long as the page, a reload's old page letting go of it
+    // within the wait); another tab reads it and plays on without saving, as two tabs writing
+    // their own copies over each other could lose or double what either wrote.
     load: function() {
       FS.mkdir(MbStorage.folder);
       var usable = false;
@@ -45,18 +48,33 @@ mergeInto(LibraryManager.library, {
         usable = !!IDBFS.indexedDB();
       } catch (e) {}
       if (!usable) return MbStorage.refuse('IndexedDB is missing');
-      var mount = FS.mount(IDBFS, {}, MbStorage.folder).mount;
       addRunDependency('mb-storage');
-      IDBFS.syncfs(mount, true, function(error) {
-        if (error) {
-          MbStorage.refuse(MbStorage.reason(error));
-        } else {
-          MbStorage.mount = mount;
-          MbStorage.db = IDBFS.dbs[mount.mountpoint];
-          MbStorage.stored = MbStorage.localSet();
-        }
-        removeRunDependency('mb-storage');
+      MbStorage.lock(function(held) {
+        var mount = FS.mount(IDBFS, {}, MbStorage.folder).mount;
+        IDBFS.syncfs(mount, true, function(error) {
+          if (error) {
+            MbStorage.refuse(MbStorage.reason(error));
+          } else if (!held) {
+            MbStorage.refuse('Music Box is open in another tab');
+          } else {
+            MbStorage.mount = mount;
+            MbStorage.db = IDBFS.dbs[mount.mountpoint];
+            MbStorage.stored = MbStorage.localSet();
+          }
+          removeRunDependency('mb-storage');
+        });
       });
+    },
+    lockWait: 2000,
+    lock: function(then) {
+      if (!navigator.locks || typeof AbortController === 'undefined') return then(true);
+      var wait = new AbortController();
+      var timer = setTimeout(function() { wait.abort(); }, MbStorage.lockWait);
+      navigator.locks.request('musicbox-data-folder', {signal: wait.signal}, function() {
+        clearTimeout(timer);
+        then(true);
+        return new Promise(function() {});
+      }).catch(function() { then(false); });
     },
     // Every entry of the folder: its time and its node, which a rename over it changes.
     localSet: function() {
