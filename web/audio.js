@@ -71,6 +71,16 @@ mergeInto(LibraryManager.library, {
       ['touchend', 'pointerup', 'keydown'].forEach(function(type) {
         window.addEventListener(type, MbAudio.unlock, {capture: true, passive: true});
       });
+      // A page put away draws no frames, so its mix would run dry: the device rests meanwhile.
+      document.addEventListener('visibilitychange', function() {
+        var ctx = MbAudio.ctx;
+        if (!ctx || !MbAudio.node) return;
+        if (document.visibilityState === 'hidden' && ctx.state === 'running') {
+          ctx.suspend().catch(function() {});
+        } else if (document.visibilityState === 'visible' && ctx.state === 'suspended') {
+          ctx.resume().catch(function() {});
+        }
+      });
       Module['mbAudio'] = {
         peak: function() { return MbAudio.report.peak; },
         rms: function() { return MbAudio.report.rms; },
@@ -209,11 +219,14 @@ mergeInto(LibraryManager.library, {
     MbAudio.mixReady = !!ready;
   },
 
+  mb_audio_state__deps: ['$MbAudio'],
+  mb_audio_state: function() {
+    return MbAudio.failed ? 0 : MbAudio.node && MbAudio.ctx.state === 'running' ? 1 : 2;
+  },
+
   mb_audio_pump__deps: ['$MbAudio'],
   mb_audio_pump: function() {
-    if (MbAudio.failed) return 0;
     MbAudio.pump();
-    return 1;
   },
 
   mb_audio_load_clips__deps: ['$MbAudio', '$FS', 'free'],
