@@ -6,6 +6,11 @@
 # defines musicbox_layer.
 
 set(MUSICBOX_WEB_OUTPUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "The folder the web build is served from")
+# What the native musicbox-webassets tool prepared (tools/build-web puts it in the served folder's
+# web/): the page fetches the atlas pictures, the clips and the font from there, and the app
+# reads the maps of them (atlas.json, clips.json, fonts.json) packed at /assets/web. Without it
+# every picture shows as a named box.
+set(MUSICBOX_WEB_ASSETS "" CACHE PATH "The folder of the prepared web assets")
 
 # Header-only libraries come from Debian's /usr/include, which cannot go on the include path
 # whole: its glibc headers would take the place of emscripten's libc. A folder of links to just
@@ -85,6 +90,16 @@ target_link_options(musicbox PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+if(MUSICBOX_WEB_ASSETS)
+  foreach(map atlas.json clips.json fonts.json)
+    if(NOT EXISTS ${MUSICBOX_WEB_ASSETS}/${map})
+      message(FATAL_ERROR "${MUSICBOX_WEB_ASSETS}/${map}: missing (tools/prepare-web-assets makes it)")
+    endif()
+    target_link_options(musicbox PRIVATE
+                        "SHELL:--preload-file ${MUSICBOX_WEB_ASSETS}/${map}@/assets/web/${map}")
+    set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${MUSICBOX_WEB_ASSETS}/${map})
+  endforeach()
+endif()
 # A relink follows any change to the packed files.
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${packed}

@@ -68,25 +68,26 @@ mergeInto(LibraryManager.library, {
     Module['mbWeb'].clipped = true;
   },
 
-  mb_load_atlas__deps: ['$FS'],
-  mb_load_atlas: function(index, path) {
-    var name = UTF8ToString(path);
+  mb_load_atlas: function(index, address) {
+    var name = UTF8ToString(address);
     var web = Module['mbWeb'];
     // Its pictures show as stand-ins, and the page says so once.
     function unusable(what) {
       web.atlasFailed[index] = true;
       web.showNotice(name + ': ' + what + '; some pictures show as named boxes');
     }
-    var bytes;
-    try {
-      bytes = FS.readFile(name);
-    } catch (e) {
-      return unusable('missing');
-    }
-    createImageBitmap(new Blob([bytes], {type: 'image/png'})).then(function(picture) {
-      web.atlases[index] = picture;
-    }, function() {
-      unusable('not a picture the browser can read');
+    fetch(name).then(function(response) {
+      if (!response.ok) throw new Error(response.status === 404 ? 'missing' :
+                                        'not served (' + response.status + ')');
+      return response.blob();
+    }).then(function(blob) {
+      return createImageBitmap(blob).then(function(picture) {
+        web.atlases[index] = picture;
+      }, function() {
+        unusable('not a picture the browser can read');
+      });
+    }, function(e) {
+      unusable(e && e.message ? e.message : 'not fetched');
     });
   },
 
@@ -130,7 +131,7 @@ mergeInto(LibraryManager.library, {
     ctx.strokeStyle = 'rgba(0,0,0,0.35)';
     ctx.stroke();
     var size = Math.max(6, Math.min(h * 0.22, (w * 0.9) / Math.max(1, text.length * 0.55)));
-    ctx.font = 'bold ' + size + 'px sans-serif';
+    ctx.font = 'bold ' + size + 'px ' + Module['mbWeb'].textFont;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.fillStyle = 'rgba(20,20,40,0.85)';
@@ -143,7 +144,7 @@ mergeInto(LibraryManager.library, {
     var ctx = Module['mbWeb'].ctx;
     var words = UTF8ToString(text);
     ctx.save();
-    ctx.font = 'bold ' + fontSize + 'px sans-serif';
+    ctx.font = 'bold ' + fontSize + 'px ' + Module['mbWeb'].textFont;
     var lines = [];
     words.split('\n').forEach(function(paragraph) {
       if (!wrap) return lines.push(paragraph);
@@ -181,13 +182,16 @@ mergeInto(LibraryManager.library, {
     ctx.restore();
   },
 
-  mb_draw_sparkle: function(cx, cy, size, rotation, r, g, b, alpha) {
+  mb_draw_sparkle: function(cx, cy, w, h, rotation, r, g, b, alpha) {
     var ctx = Module['mbWeb'].ctx;
+    if (!(w > 0 && h > 0)) return;
     ctx.save();
     ctx.globalAlpha = alpha;
     ctx.translate(cx, cy);
     ctx.rotate(rotation * Math.PI / 180);
-    var outer = size / 2, inner = size * 0.14;
+    // The star fills its box, stretched with it as the desktop's does.
+    ctx.scale(w, h);
+    var outer = 0.5, inner = 0.14;
     ctx.beginPath();
     for (var i = 0; i < 8; ++i) {
       var radius = i % 2 ? inner : outer;

@@ -59,6 +59,29 @@
   };
   Module['mbWeb'] = web;
 
+  // The texts' font, prepared with the build (web/fonts.json): the one the desktop draws them
+  // in. Until it has loaded, and without it, texts show in the browser's own.
+  web.textFont = 'sans-serif';
+  fetch('web/fonts.json').then(function(response) {
+    if (!response.ok) throw new Error(response.status === 404 ? 'missing' : 'not served');
+    return response.json();
+  }).then(function(map) {
+    var families = map['families'] || {};
+    var loads = Object.keys(families).map(function(family) {
+      var font = families[family];
+      var face = new FontFace(family, 'url(web/' + font['file'] + ')',
+                              {weight: font['weight'] || 'normal'});
+      document.fonts.add(face);
+      return face.load();
+    });
+    return Promise.all(loads).then(function() {
+      if (map['text']) web.textFont = '"' + map['text'] + '", sans-serif';
+    });
+  }).catch(function(e) {
+    web.showNotice('web/fonts.json: ' + (e && e.message ? e.message : 'not read') +
+                   '; texts show in the browser\'s own font');
+  });
+
   function tap(event) {
     if (web.tapped) return;
     if (event) event.preventDefault();

@@ -111,7 +111,8 @@ int WebBackend::run(RunRequest& request) {
     if (!atlas)  // said on the page, and in its console as the app's other lines are
         mb_show_notice((atlas.error() + "; every picture shows as a named box").c_str());
     drawing_ = std::make_unique<SceneDrawing>(*art_);
-    painter_ = std::make_unique<WebPainter>(atlas ? std::move(*atlas) : SpriteAtlas{});
+    painter_ = std::make_unique<WebPainter>(atlas ? std::move(*atlas) : SpriteAtlas{},
+                                            options_.atlasAddress);
     request_ = &request;
     listen();
     mb_frame_loop(&WebBackend::frameThunk, this);

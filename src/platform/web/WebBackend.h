@@ -17,8 +17,9 @@
 namespace mb {
 
 struct WebRunOptions {
-    std::filesystem::path artFile;    // the art catalogue: the pictures' sizes in the world
-    std::filesystem::path atlasFile;  // where the sprites sit in the web's atlases
+    std::filesystem::path artFile;      // the art catalogue: the pictures' sizes in the world
+    std::filesystem::path atlasFile;    // where the sprites sit in the web's atlases
+    std::string atlasAddress = "web/";  // where the page fetches the atlas pictures from
 };
 
 // The web backend: the app in a full-page canvas of a browser tab, built with emscripten. The

@@ -20,8 +20,8 @@ int mb_tapped();
 // Clears the canvas and fits the logical screen into it: scaled by `scale`, moved by the offset.
 void mb_frame_begin(double scale, double offsetX, double offsetY, int logicalWidth,
                     int logicalHeight);
-// Reads an atlas picture from emscripten's file system; it draws once decoded.
-void mb_load_atlas(int index, const char* path);
+// Fetches an atlas picture from its address (relative to the page); it draws once decoded.
+void mb_load_atlas(int index, const char* address);
 // Part of an atlas into a box: centre, size, clockwise degrees, how much shows from the left.
 // 0 when the atlas is one the browser could not read (the caller draws a stand-in); 1 when it is
 // drawn or still being decoded.
@@ -35,8 +35,8 @@ void mb_draw_box(const char* name, double cx, double cy, double w, double h, dou
 // wrapped within the width when `wrap`.
 void mb_draw_text(const char* text, double cx, double cy, double w, double h, double fontSize,
                   int r, int g, int b, int a, int anchor, int wrap, double rotation, double alpha);
-// A four-pointed star.
-void mb_draw_sparkle(double cx, double cy, double size, double rotation, int r, int g, int b,
+// A four-pointed star filling its box.
+void mb_draw_sparkle(double cx, double cy, double w, double h, double rotation, int r, int g, int b,
                      double alpha);
 // Opens the address in a new tab; whether the browser opened one.
 int mb_open_tab(const char* address);

@@ -19,10 +19,10 @@ Rgba8 standInColour(const std::string& sprite) {
 
 }  // namespace
 
-WebPainter::WebPainter(SpriteAtlas atlas) : atlas_(std::move(atlas)) {
+WebPainter::WebPainter(SpriteAtlas atlas, const std::string& address) : atlas_(std::move(atlas)) {
     int index = 0;
     for (const std::filesystem::path& file : atlas_.atlasFiles())
-        mb_load_atlas(index++, file.c_str());
+        mb_load_atlas(index++, (address + file.filename().string()).c_str());
 }
 
 std::vector<std::string> WebPainter::takeStandIns() {
@@ -78,8 +78,8 @@ void WebPainter::draw(const std::vector<DrawItem>& items, const Letterbox& box) 
             case DrawItem::Kind::Sparkle:
                 if (item.alpha > 0)
                     mb_draw_sparkle(item.centreX, item.centreY, item.width * item.scale,
-                                    item.rotation, item.color.r, item.color.g, item.color.b,
-                                    item.alpha);
+                                    item.height * item.scale, item.rotation, item.color.r,
+                                    item.color.g, item.color.b, item.alpha);
                 break;
         }
     }

@@ -15,7 +15,8 @@ namespace mb {
 // the sprite atlases, a coloured box with its name for a sprite they lack, texts, sparkles.
 class WebPainter {
 public:
-    explicit WebPainter(SpriteAtlas atlas);
+    // The atlas pictures are fetched from `address` (relative to the page) by their file names.
+    WebPainter(SpriteAtlas atlas, const std::string& address);
 
     void draw(const std::vector<DrawItem>& items, const Letterbox& box);
     // Sprites drawn as a stand-in, each once, in the order met.
