@@ -232,14 +232,14 @@ mergeInto(LibraryManager.library, {
   mb_audio_load_clips__deps: ['$MbAudio', '$FS', 'free'],
   mb_audio_load_clips: function(folderText) {
     var folder = UTF8ToString(folderText);
-    // The clips' files sit in the packed file system when the build put them there, else
-    // beside the page.
+    // The map of the clips (and any clip the build packed) sits in the packed file system at
+    // `folder`; the clips themselves are fetched from the served folder's web/, beside the page.
     function bytes(path) {
       try {
         var data = FS.readFile(folder + '/' + path);
         return Promise.resolve(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
       } catch (e) {
-        return fetch(folder.replace(/^\//, '') + '/' + path).then(function(response) {
+        return fetch('web/' + path).then(function(response) {
           if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
           return response.arrayBuffer();
         });

@@ -8,8 +8,8 @@
 
 extern "C" {
 
-// Fetches `folder`/clips.json and every clip it names, decodes each and hands it to
-// mb_audio_clip_room and mb_audio_clip_arrived (below).
+// Reads `folder`/clips.json (packed) and fetches every clip it names from the served web/;
+// decodes each and hands it to mb_audio_clip_room and mb_audio_clip_arrived (below).
 void mb_audio_load_clips(const char* folder);
 // Whether the mix is there to be asked for sound (mb_audio_render).
 void mb_audio_mix_ready(int ready);
