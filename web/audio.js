@@ -20,20 +20,13 @@ mergeInto(LibraryManager.library, {
     report: {played: 0, queued: 0, time: 0, peak: 0, rms: 0, onset: -1, underruns: 0},
     lastPump: 0,
     clipsArrived: 0,
-    // Told once: no sound on this page.
+    // Told once, in the page's notice strip: no sound on this page.
     silent: function(why) {
       if (MbAudio.failed) return;
       MbAudio.failed = true;
-      console.info('Music Box plays without sound: ' + why);
-      var note = document.createElement('div');
-      note.id = 'no-sound';
-      note.textContent = 'No sound on this device: Music Box plays on silently.';
-      note.setAttribute('role', 'status');
-      note.style.cssText = 'position:fixed;left:50%;bottom:12px;transform:translateX(-50%);' +
-          'padding:6px 14px;border-radius:14px;background:rgba(0,0,0,0.55);color:#fff;' +
-          'font:15px sans-serif;pointer-events:none;z-index:5;transition:opacity 1s';
-      document.body.appendChild(note);
-      setTimeout(function() { note.style.opacity = '0'; }, 6000);
+      var text = 'No sound: ' + why + '. Music Box plays on silently.';
+      var web = Module['mbWeb'];
+      if (web && web.showNotice) web.showNotice(text); else console.info(text);
     },
     // The first tap: a browser lets a page start its sound only inside one.
     unlock: function() {
@@ -77,6 +70,16 @@ mergeInto(LibraryManager.library, {
       // A page started without the tap screen unlocks at its first touch, click or key.
       ['touchend', 'pointerup', 'keydown'].forEach(function(type) {
         window.addEventListener(type, MbAudio.unlock, {capture: true, passive: true});
+      });
+      // A page put away draws no frames, so its mix would run dry: the device rests meanwhile.
+      document.addEventListener('visibilitychange', function() {
+        var ctx = MbAudio.ctx;
+        if (!ctx || !MbAudio.node) return;
+        if (document.visibilityState === 'hidden' && ctx.state === 'running') {
+          ctx.suspend().catch(function() {});
+        } else if (document.visibilityState === 'visible' && ctx.state === 'suspended') {
+          ctx.resume().catch(function() {});
+        }
       });
       Module['mbAudio'] = {
         peak: function() { return MbAudio.report.peak; },
@@ -125,6 +128,7 @@ mergeInto(LibraryManager.library, {
     // The worklet, run in the audio thread from its own source text.
     worklet: function() {
       var kWindow = 38;  // quanta of the level's window: about 100 ms
+      var kEase = 1 / 96;
       class MixPlayer extends AudioWorkletProcessor {
         constructor() {
           super();
@@ -139,6 +143,9 @@ mergeInto(LibraryManager.library, {
           this.quiet = 4800;
           this.onset = -1;
           this.quanta = 0;
+          this.gain = 1;
+          this.lastL = 0;
+          this.lastR = 0;
           this.port.onmessage = (e) => {
             this.blocks.push(e.data);
             this.queued += e.data.length / 2;
@@ -146,23 +153,35 @@ mergeInto(LibraryManager.library, {
         }
         process(inputs, outputs) {
           var left = outputs[0][0], right = outputs[0][1] || left;
-          var n = left.length, peak = 0, squares = 0;
+          var n = left.length, peak = 0, squares = 0, starved = false;
           for (var i = 0; i < n; ++i) {
             var block = this.blocks[0];
-            if (!block) {
-              left[i] = right[i] = 0;
-              continue;
+            var l = 0, r = 0;
+            if (block) {
+              l = block[this.offset];
+              r = block[this.offset + 1];
+              this.offset += 2;
+              if (this.offset >= block.length) {
+                this.blocks.shift();
+                this.offset = 0;
+              }
+              ++this.played;
+              --this.queued;
+            } else {
+              starved = this.played > 0;
             }
-            var l = block[this.offset], r = block[this.offset + 1];
-            this.offset += 2;
-            if (this.offset >= block.length) {
-              this.blocks.shift();
-              this.offset = 0;
+            // A late block would jump the waveform (a click): the sound eases out over 2 ms
+            // when the queue runs dry and back in when it fills again.
+            this.gain = block ? Math.min(1, this.gain + kEase) : Math.max(0, this.gain - kEase);
+            if (block) {
+              this.lastL = l;
+              this.lastR = r;
             }
-            left[i] = l;
-            right[i] = r;
-            ++this.played;
-            --this.queued;
+            left[i] = this.lastL * this.gain;
+            right[i] = this.lastR * this.gain;
+            if (!block && this.gain === 0) this.lastL = this.lastR = 0;
+            l = left[i];
+            r = right[i];
             var loudest = Math.max(Math.abs(l), Math.abs(r));
             if (loudest > 1e-4) {
               if (this.quiet >= 4800) this.onset = currentTime + i / sampleRate;
@@ -173,8 +192,7 @@ mergeInto(LibraryManager.library, {
             peak = Math.max(peak, loudest);
             squares += l * l + r * r;
           }
-          if (this.blocks.length === 0 && this.played > 0 && this.lastEmpty !== true) ++this.underruns;
-          this.lastEmpty = this.blocks.length === 0;
+          if (starved) ++this.underruns;
           this.peaks[this.slot] = peak;
           this.squares[this.slot] = squares;
           this.slot = (this.slot + 1) % kWindow;
@@ -201,24 +219,27 @@ mergeInto(LibraryManager.library, {
     MbAudio.mixReady = !!ready;
   },
 
+  mb_audio_state__deps: ['$MbAudio'],
+  mb_audio_state: function() {
+    return MbAudio.failed ? 0 : MbAudio.node && MbAudio.ctx.state === 'running' ? 1 : 2;
+  },
+
   mb_audio_pump__deps: ['$MbAudio'],
   mb_audio_pump: function() {
-    if (MbAudio.failed) return 0;
     MbAudio.pump();
-    return 1;
   },
 
   mb_audio_load_clips__deps: ['$MbAudio', '$FS', 'free'],
   mb_audio_load_clips: function(folderText) {
     var folder = UTF8ToString(folderText);
-    // The clips' files sit in the packed file system when the build put them there, else
-    // beside the page.
+    // The map of the clips (and any clip the build packed) sits in the packed file system at
+    // `folder`; the clips themselves are fetched from the served folder's web/, beside the page.
     function bytes(path) {
       try {
         var data = FS.readFile(folder + '/' + path);
         return Promise.resolve(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
       } catch (e) {
-        return fetch(folder.replace(/^\//, '') + '/' + path).then(function(response) {
+        return fetch('web/' + path).then(function(response) {
           if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
           return response.arrayBuffer();
         });
@@ -228,34 +249,42 @@ mergeInto(LibraryManager.library, {
     var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
     if (!Offline) return;
     var decoder = new Offline(2, 1, MbAudio.rate);
+    function load(name, clip) {
+      var frames = Math.round(clip.frames * MbAudio.rate / clip.sampleRate);
+      return bytes(clip.file).then(function(encoded) {
+        return decoder.decodeAudioData(encoded);
+      }).then(function(sound) {
+        var nameText = allocateUTF8(name);
+        var at = _mb_audio_clip_room(nameText, frames);
+        if (at) {
+          // Cut or padded (the room is zeroed) to the length the native build made.
+          var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames);
+          var left = sound.getChannelData(0);
+          var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
+          var n = Math.min(frames, sound.length);
+          for (var i = 0; i < n; ++i) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+          }
+          _mb_audio_clip_arrived(nameText);
+          ++MbAudio.clipsArrived;
+        }
+        _free(nameText);
+      }).catch(function(e) {
+        console.info('Music Box: the clip ' + name + ' plays silently: ' + (e && e.message || e));
+      });
+    }
     bytes('clips.json').then(function(buffer) {
       var clips = JSON.parse(new TextDecoder().decode(buffer)).clips;
-      return Promise.all(Object.keys(clips).map(function(name) {
-        var clip = clips[name];
-        var frames = Math.round(clip.frames * MbAudio.rate / clip.sampleRate);
-        return bytes(clip.file).then(function(encoded) {
-          return decoder.decodeAudioData(encoded);
-        }).then(function(sound) {
-          var nameText = allocateUTF8(name);
-          var at = _mb_audio_clip_room(nameText, frames);
-          if (at) {
-            // Cut or padded (the room is zeroed) to the length the native build made.
-            var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames);
-            var left = sound.getChannelData(0);
-            var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
-            var n = Math.min(frames, sound.length);
-            for (var i = 0; i < n; ++i) {
-              out[2 * i] = left[i];
-              out[2 * i + 1] = right[i];
-            }
-            _mb_audio_clip_arrived(nameText);
-            ++MbAudio.clipsArrived;
-          }
-          _free(nameText);
-        }).catch(function(e) {
-          console.info('Music Box: the clip ' + name + ' plays silently: ' + (e && e.message || e));
-        });
-      }));
+      // The short ones first (a tap's sounds), a few at a time, so that the page never holds
+      // every decoded clip at once besides the copy in the wasm.
+      var names = Object.keys(clips).sort(function(a, b) { return clips[a].frames - clips[b].frames; });
+      function next() {
+        var name = names.shift();
+        if (name === undefined) return Promise.resolve();
+        return load(name, clips[name]).then(next);
+      }
+      return Promise.all([next(), next(), next(), next()]);
     }).catch(function(e) {
       console.info('Music Box plays without its clips: ' + (e && e.message || e));
     });

@@ -1,38 +1,29 @@
 // The data folder in the browser: /data is emscripten's IDBFS, a folder in memory kept in the
-// page's IndexedDB. It is read back before the app starts, and written out after every durable
-// write the app makes. Every such write (the save file, the settings, the advertising id, the
-// analytics journal and delivered lines) ends in an fsync or fdatasync, which emscripten does
-// nothing with in memory: here they start the copy to IndexedDB, so that it begins before the
-// browser runs anything else (another frame, a touch) and is done one IndexedDB transaction
-// later. The browser offers the page no way to wait for that, so a tab closed within those few
-// milliseconds may lose the last write; anything written before is kept.
+// page's IndexedDB. It is read back before the app starts, and written out at every durable write
+// the app makes. Each of those (the save file, the settings, the advertising id, the analytics
+// journal and the delivered lines) ends in an fsync or fdatasync, which emscripten does nothing
+// with in memory: here it writes what changed to IndexedDB at once, inside the call, in one
+// read-write transaction that is committed there and then (the synced file itself, or for a
+// folder every entry that differs from what was last written). So the write is on its way to
+// disk before the app goes on; it is durable once that transaction completes, a few milliseconds
+// later, which the browser gives the page no way to wait for.
 mergeInto(LibraryManager.library, {
   $MbStorage__deps: ['$FS', '$IDBFS'],
   $MbStorage__postset: 'MbStorage.init();',
   $MbStorage: {
     folder: '/data',
     mount: null,
+    db: null,
+    stored: {},
     refused: false,
-    busy: false,
-    again: false,
-    // Told once: nothing will be kept.
+    // Told once, in the page's notice strip: nothing will be kept.
     refuse: function(why) {
       if (MbStorage.refused) return;
       MbStorage.refused = true;
-      console.info('Music Box cannot save in this browser: ' + why);
-      var note = document.createElement('div');
-      note.id = 'no-saving';
-      note.textContent = 'This browser keeps nothing (private mode or full): ' +
-          'Music Box plays on without saving.';
-      note.setAttribute('role', 'status');
-      note.style.cssText = 'position:fixed;left:50%;top:12px;transform:translateX(-50%);' +
-          'padding:6px 14px;border-radius:14px;background:rgba(0,0,0,0.55);color:#fff;' +
-          'font:15px sans-serif;pointer-events:none;z-index:5;transition:opacity 1s';
-      var show = function() {
-        document.body.appendChild(note);
-        setTimeout(function() { note.style.opacity = '0'; }, 8000);
-      };
-      if (document.body) show(); else window.addEventListener('DOMContentLoaded', show);
+      var text = 'Nothing is saved in this browser (' + why + '): Music Box plays on without ' +
+          'saving.';
+      var web = Module['mbWeb'];
+      if (web && web.showNotice) web.showNotice(text); else console.info(text);
     },
     reason: function(e) {
       return (e && (e.message || e.name)) || String(e);
@@ -42,11 +33,14 @@ mergeInto(LibraryManager.library, {
       Module['mbAnalyticsLines'] = MbStorage.analyticsLines;
       // A page put away is written out too, in case a write reached no sync.
       document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') MbStorage.flush();
+        if (document.visibilityState === 'hidden') MbStorage.flush(null);
       });
-      window.addEventListener('pagehide', MbStorage.flush);
+      window.addEventListener('pagehide', function() { MbStorage.flush(null); });
     },
-    // Before the app starts: the folder as the last visit left it.
+    // Before the app starts: the folder as the last visit left it. One tab at a time keeps it
+    // (the browser's lock on it lasts as long as the page, a reload's old page letting go of it
+    // within the wait); another tab reads it and plays on without saving, as two tabs writing
+    // their own copies over each other could lose or double what either wrote.
     load: function() {
       FS.mkdir(MbStorage.folder);
       var usable = false;
@@ -54,36 +48,83 @@ mergeInto(LibraryManager.library, {
         usable = !!IDBFS.indexedDB();
       } catch (e) {}
       if (!usable) return MbStorage.refuse('IndexedDB is missing');
-      MbStorage.mount = FS.mount(IDBFS, {}, MbStorage.folder).mount;
       addRunDependency('mb-storage');
-      IDBFS.syncfs(MbStorage.mount, true, function(error) {
-        if (error) MbStorage.refuse(MbStorage.reason(error));
-        removeRunDependency('mb-storage');
+      MbStorage.lock(function(held) {
+        var mount = FS.mount(IDBFS, {}, MbStorage.folder).mount;
+        IDBFS.syncfs(mount, true, function(error) {
+          if (error) {
+            MbStorage.refuse(MbStorage.reason(error));
+          } else if (!held) {
+            MbStorage.refuse('Music Box is open in another tab');
+          } else {
+            MbStorage.mount = mount;
+            MbStorage.db = IDBFS.dbs[mount.mountpoint];
+            MbStorage.stored = MbStorage.localSet();
+          }
+          removeRunDependency('mb-storage');
+        });
       });
     },
-    // Writes the folder to IndexedDB; one copy at a time, another straight after if a write
-    // came meanwhile.
-    flush: function() {
-      if (MbStorage.refused || !MbStorage.mount) return;
-      if (MbStorage.busy) return void (MbStorage.again = true);
-      MbStorage.busy = true;
-      IDBFS.syncfs(MbStorage.mount, false, function(error) {
-        MbStorage.busy = false;
-        if (error) return MbStorage.refuse(MbStorage.reason(error));
-        if (MbStorage.again) {
-          MbStorage.again = false;
-          MbStorage.flush();
-        }
-      });
+    lockWait: 2000,
+    lock: function(then) {
+      if (!navigator.locks || typeof AbortController === 'undefined') return then(true);
+      var wait = new AbortController();
+      var timer = setTimeout(function() { wait.abort(); }, MbStorage.lockWait);
+      navigator.locks.request('musicbox-data-folder', {signal: wait.signal}, function() {
+        clearTimeout(timer);
+        then(true);
+        return new Promise(function() {});
+      }).catch(function() { then(false); });
     },
-    written: function() {
-      if (MbStorage.refused || !MbStorage.mount || MbStorage.queued) return;
-      MbStorage.queued = true;
-      // After the call that wrote returns to the browser, before anything else runs.
-      queueMicrotask(function() {
-        MbStorage.queued = false;
-        MbStorage.flush();
+    // Every entry of the folder: its time and its node, which a rename over it changes.
+    localSet: function() {
+      var set = {};
+      IDBFS.getLocalSet(MbStorage.mount, function(error, local) {
+        if (error) return;
+        Object.keys(local.entries).forEach(function(path) {
+          set[path] = {time: local.entries[path]['timestamp'].getTime(),
+                       node: FS.lookupPath(path).node};
+        });
       });
+      return set;
+    },
+    // Writes the entries that differ from what was last written, and `path` whatever it looks
+    // like, in one transaction committed at once.
+    flush: function(path) {
+      if (MbStorage.refused || !MbStorage.db) return;
+      var local = MbStorage.localSet();
+      var stored = MbStorage.stored;
+      var put = Object.keys(local).filter(function(p) {
+        return p === path || !stored[p] || stored[p].time !== local[p].time ||
+               stored[p].node !== local[p].node;
+      });
+      var gone = Object.keys(stored).filter(function(p) { return !local[p]; });
+      if (put.length === 0 && gone.length === 0) return;
+      try {
+        var transaction = MbStorage.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        put.forEach(function(p) {
+          IDBFS.loadLocalEntry(p, function(error, entry) {
+            if (error) throw error;
+            store.put(entry, p);
+          });
+        });
+        gone.forEach(function(p) { store.delete(p); });
+        transaction.onabort = function() {
+          MbStorage.refuse(MbStorage.reason(transaction.error || 'the write was cut off'));
+        };
+        if (transaction.commit) transaction.commit();
+      } catch (e) {
+        return MbStorage.refuse(MbStorage.reason(e));
+      }
+      MbStorage.stored = local;
+    },
+    synced: function(fd) {
+      if (MbStorage.refused || !MbStorage.db) return;
+      var stream = FS.getStream(fd);
+      var path = stream && stream.path;
+      if (!path || (path !== MbStorage.folder && path.indexOf(MbStorage.folder + '/') !== 0)) return;
+      MbStorage.flush(FS.isDir(stream.node.mode) ? null : path);
     },
     analyticsLines: function() {
       try {
@@ -98,12 +139,12 @@ mergeInto(LibraryManager.library, {
   // The app's syncs: in memory there is nothing to wait for, but the folder is to be written out.
   fd_sync__deps: ['$MbStorage'],
   fd_sync: function(fd) {
-    MbStorage.written();
+    MbStorage.synced(fd);
     return 0;
   },
   __syscall_fdatasync__deps: ['$MbStorage'],
   __syscall_fdatasync: function(fd) {
-    MbStorage.written();
+    MbStorage.synced(fd);
     return 0;
   },
 });

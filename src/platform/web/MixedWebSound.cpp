@@ -33,13 +33,17 @@ void MixedWebSound::unlocked() {
 
 void MixedWebSound::afterFrame(Engine& engine) {
     // Without a worklet to play it the mix is never asked for sound, so it is not fed either:
-    // its commands would only pile up.
+    // its commands would only pile up. Once it plays, the feed starts from the channels as they
+    // are, each sounding one from where the host says it began.
     if (!started_) return;
-    mix_.afterFrame(engine);
-    if (mb_audio_pump() == 0) {
+    const int state = mb_audio_state();
+    if (state == 0) {
         output_.stop();
         started_ = false;
     }
+    if (state != 1) return;
+    mix_.afterFrame(engine);
+    mb_audio_pump();
 }
 
 }  // namespace mb

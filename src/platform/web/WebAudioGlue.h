@@ -8,14 +8,17 @@
 
 extern "C" {
 
-// Fetches `folder`/clips.json and every clip it names, decodes each and hands it to
-// mb_audio_clip_room and mb_audio_clip_arrived (below).
+// Reads `folder`/clips.json (packed) and fetches every clip it names from the served web/;
+// decodes each and hands it to mb_audio_clip_room and mb_audio_clip_arrived (below).
 void mb_audio_load_clips(const char* folder);
 // Whether the mix is there to be asked for sound (mb_audio_render).
 void mb_audio_mix_ready(int ready);
-// After each frame: tops the worklet's queue up to what lasts until the next frame. 0 once the
-// page has no sound for good (Web Audio missing, or the audio device refused).
-int mb_audio_pump();
+// Whether the worklet plays: 1 when it does, 2 while it is on its way (the device opening, or a
+// page started without its tap waiting for a first touch), 0 once the page has no sound for good
+// (Web Audio missing, or the audio device refused).
+int mb_audio_state();
+// After each frame: tops the worklet's queue up to what lasts until the next frame.
+void mb_audio_pump();
 
 // What the page calls (exported from the wasm): room for a clip's `frames` stereo frames, the
 // clip having arrived whole, and the next `frames` stereo frames of the mix. Each returns where
