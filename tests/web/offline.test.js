@@ -92,15 +92,16 @@ test('a new build served replaces the kept one at the next start', {timeout: 120
     // The next build: one file changed and the worker stamped again, as the build does.
     const changed = path.join(folder, 'offline.js');
     appendFileSync(changed, '\n// the next build\n');
-    // Built later than the first was fetched: the server's dates are whole seconds.
     const later = new Date(Date.now() + 60_000);
     utimesSync(changed, later, later);
     const stamp = spawnSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${top}/web/sw.js`, '-P',
                                       `${top}/web/OfflineStamp.cmake`], {encoding: 'utf8'});
     assert.equal(stamp.status, 0, stamp.stderr);
+    // Built later than the first was fetched: the server's dates are whole seconds, and the
+    // browser asks for the worker again with the date it has.
+    utimesSync(path.join(folder, 'sw.js'), later, later);
 
     await page.reload();
-    // The new worker fills its cache, takes over and drops the old build's.
     // Looked at once a frame: the new worker fills its cache, takes over and drops the old one.
     let replaced = false;
     for (let frame = 0; frame < 3600 && !replaced; ++frame) {

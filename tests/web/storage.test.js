@@ -131,9 +131,11 @@ test('storage refused: the page says so once and the app plays on', {timeout: 12
   });
   const page = await app.open(context, site.url);
   await start(page);
-  const notes = await page.evaluate(() => [...document.querySelectorAll('[role=status],[role=alert]')]
-      .map((e) => e.textContent).filter((t) => /sav(e|ing)|keep/i.test(t)));
-  assert.equal(notes.length, 1, `one message that nothing is saved: ${JSON.stringify(notes)}`);
+  await app.hook(page, 'notices');
+  const notes = await page.evaluate(() => window.musicbox.notices().filter((t) => /sav(e|ing)/i.test(t)));
+  assert.equal(notes.length, 1, `one notice that nothing is saved: ${JSON.stringify(notes)}`);
+  const shownOnPage = await page.evaluate(() => document.body.innerText);
+  assert.ok(shownOnPage.includes(notes[0]), 'the notice shows on the page');
   await app.openCategory(page, 'Piano');
   await app.backToMenu(page);
   assert.equal(await page.evaluate(() => window.musicbox.fault()), '', 'no fault stopped the app');
