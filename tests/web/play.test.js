@@ -27,7 +27,7 @@ async function menu() {
 
 const silence = 1e-3;  // -60 dBFS
 
-test('a touch on an animal in Sounds sounds within a frame, above silence and under the cap',
+test('a touch on an animal in Sounds sounds at once, above silence and under the cap',
      {timeout: 120_000}, async () => {
   const page = await menu();
   await app.hook(page, 'audio');
@@ -40,15 +40,28 @@ test('a touch on an animal in Sounds sounds within a frame, above silence and un
   await page.waitForFunction((s) => window.musicbox.audio.peak() < s, silence,
                              {polling: 'raf', timeout: 30_000});
 
+  // Counted in the page: the frames drawn from the touch to the first report of sound.
+  await page.evaluate((s) => {
+    window.__heard = new Promise((resolve) => {
+      let touched = null;
+      window.addEventListener('touchstart', () => { touched = window.musicbox.framesDrawn(); },
+                              {capture: true, once: true});
+      const check = () => {
+        if (touched !== null && window.musicbox.audio.peak() >= s)
+          return resolve(window.musicbox.framesDrawn() - touched);
+        requestAnimationFrame(check);
+      };
+      check();
+    });
+  }, silence);
   const finger = await app.fingers(page);
   await finger.press(await app.mustFind(page, 'Cow'));
-  const touched = await app.frames(page);
-  await page.waitForFunction((s) => window.musicbox.audio.peak() >= s, silence,
-                             {polling: 'raf', timeout: 10_000});
-  const heard = await app.frames(page);
+  const frames = await page.evaluate(() => window.__heard);
   await finger.lift();
-  // The frame after the touch mixes it; the worklet's level reaches the page by the next.
-  assert.ok(heard - touched <= 2, `heard ${heard - touched} frames after the touch`);
+  // The frame after the touch mixes it and the worklet plays it within that frame's block; the
+  // worklet's level reaches the page a frame or two later (tools/measure-web times the onset at
+  // the worklet itself).
+  assert.ok(frames <= 3, `heard ${frames} frames after the touch`);
 
   let loudest = 0;
   for (let i = 0; i < 60; ++i) {
