@@ -209,6 +209,7 @@ TEST(WebAssetsClips, EachOggDecodesBackToTheLengthItsMapRecords) {
     options.recordingsRoot = mb::systemdata::kRecordingsRoot;
     options.sound = {"", MUSICBOX_TEST_CACHE, 0, mb::kClipLoudness};
     options.only = names;
+    options.scenesDir = kAssets / "scenes";
     const TempFolder out, again;
     const auto clips = mb::ClipExport::write(options, out.path());
     ASSERT_TRUE(clips) << clips.error();
@@ -230,6 +231,13 @@ TEST(WebAssetsClips, EachOggDecodesBackToTheLengthItsMapRecords) {
         // Within a Vorbis block of the length; the map's length is the one the browser keeps.
         EXPECT_LE(std::llabs(d.frames - frames), 2048) << d.frames << " decoded, " << frames;
     }
+    // Each scene lists the exported clips it can play, and no other.
+    const mb::Data* sounds = map->find("scenes") ? map->find("scenes")->find("Sounds") : nullptr;
+    ASSERT_TRUE(sounds && sounds->isArray());
+    std::set<std::string> soundsClips;
+    for (const mb::Data& clip : sounds->asArray()) soundsClips.insert(clip.asString());
+    EXPECT_EQ(soundsClips, (std::set<std::string>{"click", "sound_cow"}));
+    ASSERT_TRUE(map->find("shared"));
     // The same sounds give the same bytes.
     ASSERT_TRUE(mb::ClipExport::write(options, again.path()));
     for (const std::string& name : names)

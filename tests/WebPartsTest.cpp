@@ -6,7 +6,6 @@
 #include "EngineFixture.h"
 #include "TempFolder.h"
 #include "platform/drawing/Letterbox.h"
-#include "platform/web/MemoryAnalyticsClient.h"
 #include "platform/web/SpriteAtlas.h"
 #include "platform/web/WebKeys.h"
 #include "platform/web/WebPointer.h"
@@ -233,31 +232,6 @@ TEST_F(WebPointerTest, TheMousePointsWhenNoFingerIsDown) {
     const mb::Input& up = frame();
     EXPECT_TRUE(up.pointerReleased());
     EXPECT_EQ(up.pointerPosition().x, at(520, 300).x);
-}
-
-TEST(MemoryAnalyticsClient, EventsWaitAsJsonLinesUntilASendAndADropLosesOnlyTheWaiting) {
-    mb::MemoryAnalyticsClient client;
-    client.reportEvent(
-        "scene_open",
-        {{"name", std::string("Piano \"big\"")}, {"count", std::int32_t{3}}, {"first", true}});
-    client.reportEvent("tap", {});
-    ASSERT_EQ(client.queued().size(), 2u);
-    EXPECT_TRUE(client.sent().empty());
-    const auto line = mb::parseJson(client.queued()[0]);
-    ASSERT_TRUE(line) << client.queued()[0];
-    EXPECT_EQ(line->find("event")->asString(), "scene_open");
-    EXPECT_EQ(line->find("params")->find("name")->asString(), "Piano \"big\"");
-    EXPECT_EQ(line->find("params")->find("count")->asNumber(), 3);
-    EXPECT_TRUE(line->find("params")->find("first")->asBool());
-    EXPECT_EQ(client.queued()[1], "{\"event\":\"tap\",\"params\":{}}");
-
-    client.sendBufferedEvents();
-    EXPECT_TRUE(client.queued().empty());
-    EXPECT_EQ(client.sent().size(), 2u);
-    client.reportEvent("late", {});
-    client.dropQueued();
-    client.sendBufferedEvents();
-    EXPECT_EQ(client.sent().size(), 2u) << "a dropped event is never sent";
 }
 
 }  // namespace

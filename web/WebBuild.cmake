@@ -55,10 +55,15 @@ musicbox_layer(musicbox_script DIRS script PUBLIC_DEPS musicbox_host
 musicbox_layer(musicbox_backend DIRS platform PUBLIC_DEPS musicbox_script musicbox_audio)
 musicbox_layer(musicbox_drawing DIRS platform/drawing PUBLIC_DEPS musicbox_host)
 musicbox_layer(musicbox_web DIRS platform/web PUBLIC_DEPS musicbox_backend musicbox_drawing)
+# The page's sound (audio.js) and the data folder kept in IndexedDB (storage.js, with IDBFS).
 target_link_options(musicbox_web INTERFACE
-                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/glue.js")
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/glue.js"
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/audio.js"
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/storage.js"
+                    -lidbfs.js)
 set_property(TARGET musicbox_web APPEND PROPERTY INTERFACE_LINK_DEPENDS
-             ${CMAKE_SOURCE_DIR}/web/glue.js)
+             ${CMAKE_SOURCE_DIR}/web/glue.js ${CMAKE_SOURCE_DIR}/web/audio.js
+             ${CMAKE_SOURCE_DIR}/web/storage.js)
 
 file(RELATIVE_PATH musicbox_data_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/musicbox)
@@ -83,7 +88,7 @@ target_link_options(musicbox PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall)
 set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 if(MUSICBOX_WEB_ASSETS)
   foreach(map atlas.json clips.json fonts.json)
@@ -102,3 +107,5 @@ set_property(TARGET musicbox APPEND PROPERTY LINK_DEPENDS ${packed}
 foreach(page index.html)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${MUSICBOX_WEB_OUTPUT}/${page} COPYONLY)
 endforeach()
+# The manifest, the icons and the service worker, once the rest of the build is defined.
+include(${CMAKE_SOURCE_DIR}/web/Offline.cmake)

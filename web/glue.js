@@ -26,6 +26,16 @@ mergeInto(LibraryManager.library, {
     var web = Module['mbWeb'];
     web.looping = true;
     var below = stackSave();
+    // The page's other calls into the app (the test hooks) run below them too.
+    web.callBelow = function(call) {
+      var sp = stackSave();
+      stackRestore(below);
+      try {
+        return call();
+      } finally {
+        stackRestore(sp);
+      }
+    };
     function tick() {
       if (web.stopped) return;
       var sp = stackSave();

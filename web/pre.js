@@ -143,6 +143,31 @@
     scene: function() { return web.scene; },
     framesDrawn: function() { return web.framesDrawn; },
     fault: function() { return web.fault; },
+    // Where the scene's objects are, in the page's CSS pixels (src/platform/web/WebTestHooks.h).
+    centreOf: function(name) { return hook('mb_hook_centre_of', name); },
+    tagged: function(tag) { return hook('mb_hook_tagged', tag); },
+    dump: function() { return hook('mb_hook_dump'); },
+    // The worklet's output (web/audio.js) and the delivered analytics lines (web/storage.js).
+    audio: Object.freeze({
+      peak: function() { return Module['mbAudio'] ? Module['mbAudio'].peak() : 0; },
+      rms: function() { return Module['mbAudio'] ? Module['mbAudio'].rms() : 0; },
+      framesPlayed: function() { return Module['mbAudio'] ? Module['mbAudio'].framesPlayed() : 0; },
+      contextTime: function() { return Module['mbAudio'] ? Module['mbAudio'].contextTime() : 0; },
+      lastOnset: function() { return Module['mbAudio'] ? Module['mbAudio'].lastOnset() : -1; },
+      underruns: function() { return Module['mbAudio'] ? Module['mbAudio'].underruns() : 0; },
+      clipsArrived: function() { return Module['mbAudio'] ? Module['mbAudio'].clipsArrived() : 0; },
+      state: function() { return Module['mbAudio'] ? Module['mbAudio'].state() : 'locked'; },
+    }),
+    analyticsLines: function() {
+      return Module['mbAnalyticsLines'] ? Module['mbAnalyticsLines']() : [];
+    },
     notices: function() { return web.notices.slice(); },
   });
+  function hook(name, arg) {
+    if (!web.ready || !web.callBelow) return null;
+    var args = arg === undefined ? [] : [String(arg)];
+    return JSON.parse(web.callBelow(function() {
+      return Module['ccall'](name, 'string', args.map(function() { return 'string'; }), args);
+    }));
+  }
 })();

@@ -2,6 +2,7 @@
 
 #include "launch/CommandLine.h"
 #if defined(__EMSCRIPTEN__)
+#include "platform/web/MixedWebSound.h"
 #include "platform/web/WebBackend.h"
 #else
 #include "platform/desktop/DesktopBackend.h"
@@ -13,9 +14,13 @@ namespace mb {
 std::unique_ptr<Backend> makeBackend(const CommandLine& options, std::ostream& errors) {
 #if defined(__EMSCRIPTEN__)
     // The web build has one backend: the page's canvas.
-    return std::make_unique<WebBackend>(WebRunOptions{options.assetsDir / "art" / "sprites.json",
-                                                      options.assetsDir / "web" / "atlas.json"},
-                                        errors);
+    auto web =
+        std::make_unique<WebBackend>(WebRunOptions{options.assetsDir / "art" / "sprites.json",
+                                                   options.assetsDir / "web" / "atlas.json"},
+                                     errors);
+    // The clips start loading now, so that the first tap finds them.
+    web->setSound(std::make_unique<MixedWebSound>(options.assetsDir / "web"));
+    return web;
 #else
     if (options.headless)
         return std::make_unique<HeadlessBackend>(HeadlessOptions{options.renderAudio}, errors);

@@ -11,6 +11,7 @@
 #include "host/core/ClipCatalogue.h"
 #include "webassets/OggPages.h"
 #include "webassets/OutputFiles.h"
+#include "webassets/SceneClips.h"
 
 namespace mb {
 
@@ -90,9 +91,24 @@ Result<std::vector<ExportedClip>> ClipExport::write(const ClipExportOptions& opt
         for (const auto& entry : std::filesystem::directory_iterator(outDir / "clips", ec))
             if (!clips.count(entry.path().stem().string()))
                 std::filesystem::remove(entry.path(), ec);
-    if (Status s = writeTextFile(outDir / "clips.json",
-                                 toJson(Data::Object{{"clips", std::move(entries)}}) + "\n");
-        !s)
+    Data::Object map{{"clips", std::move(entries)}};
+    if (!options.scenesDir.empty()) {
+        std::set<std::string> names;
+        for (const auto& [name, source] : clips) names.insert(name);
+        Result<SceneClips> scenes = SceneClips::read(options.scenesDir, names);
+        if (!scenes) return Error{scenes.error()};
+        const auto list = [](const std::set<std::string>& clipNames) {
+            Data::Array out;
+            for (const std::string& name : clipNames) out.emplace_back(name);
+            return out;
+        };
+        Data::Object byScene;
+        for (const auto& [scene, clipNames] : scenes->scenes)
+            byScene.emplace_back(scene, list(clipNames));
+        map.emplace_back("scenes", std::move(byScene));
+        map.emplace_back("shared", list(scenes->shared));
+    }
+    if (Status s = writeTextFile(outDir / "clips.json", toJson(Data(std::move(map))) + "\n"); !s)
         return Error{s.error()};
     return exported;
 }

@@ -18,6 +18,8 @@ struct ClipExportOptions {
     // libvorbis' variable bit rate quality, 0 (smallest) to 1 (best), as libsndfile takes it.
     double quality = 0.3;
     std::set<std::string> only;  // empty: every clip of the catalogue
+    // When set, clips.json also lists the clips each scene can play (SceneClips).
+    std::filesystem::path scenesDir;
 };
 
 struct ExportedClip {
@@ -31,7 +33,11 @@ struct ExportedClip {
 // Ogg Vorbis with libsndfile into clips/NAME.ogg, and clips.json with each clip's exact length:
 //
 //   {"clips": {"click": {"file": "clips/click.ogg", "frames": 12000, "sampleRate": 48000,
-//                        "channels": 2}, ...}}
+//                        "channels": 2}, ...},
+//    "scenes": {"Piano": ["click", "piano_ode_to_joy", ...], ...}, "shared": [...]}
+//
+// ("scenes" and "shared" only with a scenes folder: the clips each scene and the objects that
+// outlive scenes can play, of those exported, so that the web holds only the ones it may sound.)
 //
 // Vorbis pads the end of a stream to its blocks and a decoder may not give back exactly the
 // frames put in; the browser cuts or pads the decoded sound to "frames", the length the host and

@@ -135,6 +135,7 @@ int runWebAssets(int argc, const char* const* argv, std::ostream& out, std::ostr
         options.sound = {soundfont, cacheDir, 0, kClipLoudness};
         options.quality = quality;
         options.only.insert(only.begin(), only.end());
+        options.scenesDir = assets / "scenes";
         Result<std::vector<ExportedClip>> clips = ClipExport::write(options, outDir);
         if (!clips) return fail(clips.error());
         Result<ClipSources> catalogue = loadClipCatalogue(options.clipsDir, recordings);

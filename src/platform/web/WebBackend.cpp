@@ -9,6 +9,7 @@
 
 #include "host/core/Engine.h"
 #include "platform/web/WebGlue.h"
+#include "platform/web/WebTestHooks.h"
 #include "platform/web/WebUrlOpener.h"
 
 namespace mb {
@@ -167,6 +168,7 @@ void WebBackend::frame() {
         engine.diagnostics().write("art: no picture for the sprite \"" + sprite + "\" in " +
                                    options_.artFile.string() + "; a grey placeholder shows");
     painter_->draw(items, box);
+    WebTestHooks::watch(engine, box, pixelRatio_);
     const std::vector<std::string> standIns = painter_->takeStandIns();
     if (!standIns.empty() && !toldStandIns_) {
         toldStandIns_ = true;

@@ -1,0 +1,29 @@
+#pragma once
+
+// The page's side of the web's sound, written in JavaScript (web/audio.js, linked with
+// --js-library): the clips fetched and decoded by the browser, and the AudioWorklet that plays
+// the mix. The mix itself is made here, on the page's one thread, a short block ahead of what the
+// worklet plays: the worklet is sent each block over its message port, so that no shared memory
+// (and no cross-origin isolation) is needed.
+
+extern "C" {
+
+// Reads `folder`/clips.json (packed) and fetches every clip it names from the served web/;
+// decodes each and hands it to mb_audio_clip_room and mb_audio_clip_arrived (below).
+void mb_audio_load_clips(const char* folder);
+// Whether the mix is there to be asked for sound (mb_audio_render).
+void mb_audio_mix_ready(int ready);
+// Whether the worklet plays: 1 when it does, 2 while it is on its way (the device opening, or a
+// page started without its tap waiting for a first touch), 0 once the page has no sound for good
+// (Web Audio missing, or the audio device refused).
+int mb_audio_state();
+// After each frame: tops the worklet's queue up to what lasts until the next frame.
+void mb_audio_pump();
+
+// What the page calls (exported from the wasm): room for a clip's `frames` stereo frames, the
+// clip having arrived whole, and the next `frames` stereo frames of the mix. Each returns where
+// the samples lie in the wasm's memory; null when there is nothing to fill or play.
+float* mb_audio_clip_room(const char* name, int frames);
+void mb_audio_clip_arrived(const char* name);
+float* mb_audio_render(int frames);
+}
