@@ -158,8 +158,10 @@ TEST_F(WebClipsTest, TheRoomTakesOnlyTheClipsOwnLengthOnceAndTheSoundNeverMoves)
     ASSERT_EQ(room, bell->data());
     room[0] = 0.5f;
     EXPECT_FALSE(clips.hasArrived("bell"));
+    EXPECT_EQ(clips.waiting(), 2u);
     clips.arrived("bell");
     EXPECT_TRUE(clips.hasArrived("bell"));
+    EXPECT_EQ(clips.waiting(), 1u);
     EXPECT_EQ(clips.ready(), 1u);
     // Told again, or for a clip not held, nothing changes: the mixer may be playing it.
     EXPECT_EQ(clips.room("bell", 960), nullptr);

@@ -159,7 +159,9 @@ mergeInto(LibraryManager.library, {
         lastOnset: function() { return MbAudio.report.onset; },
         underruns: function() { return MbAudio.report.underruns; },
         clipsArrived: function() { return MbAudio.clipsArrived; },
-        // The bytes of decoded sound the app holds now, and of the wasm's memory.
+        // The clips the app waits for (the scene's, still decoding), the bytes of decoded sound
+        // it holds now, and of the wasm's memory.
+        clipsWaiting: function() { return _mb_audio_clips_waiting(); },
         clipBytes: function() { return _mb_audio_clip_bytes(); },
         wasmBytes: function() { return HEAP8.buffer.byteLength; },
         state: function() {

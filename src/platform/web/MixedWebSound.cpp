@@ -86,6 +86,10 @@ EMSCRIPTEN_KEEPALIVE float* mb_audio_render(int frames) {
     return mb::current->output().render(static_cast<std::size_t>(frames));
 }
 
+EMSCRIPTEN_KEEPALIVE int mb_audio_clips_waiting() {
+    return mb::current ? static_cast<int>(mb::current->clips().waiting()) : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE double mb_audio_clip_bytes() {
     return mb::current ? static_cast<double>(mb::current->clips().heldBytes()) : 0;
 }

@@ -26,9 +26,11 @@ void mb_audio_pump();
 // What the page calls (exported from the wasm): room for a clip's `frames` stereo frames, the
 // clip having arrived whole, and the next `frames` stereo frames of the mix. Each returns where
 // the samples lie in the wasm's memory; null when there is nothing to fill or play (a clip let
-// go while it decoded). And the bytes of the clips' sound held now, for the page's hooks.
+// go while it decoded). And, for the page's hooks, the clips held that have not arrived yet and
+// the bytes of the clips' sound held now.
 float* mb_audio_clip_room(const char* name, int frames);
 void mb_audio_clip_arrived(const char* name);
 float* mb_audio_render(int frames);
+int mb_audio_clips_waiting();
 double mb_audio_clip_bytes();
 }

@@ -81,6 +81,11 @@ bool WebClips::hasArrived(const std::string& name) const {
     return it != held_.end() && it->second.arrived;
 }
 
+std::size_t WebClips::waiting() const {
+    return static_cast<std::size_t>(std::count_if(
+        held_.begin(), held_.end(), [](const auto& entry) { return !entry.second.arrived; }));
+}
+
 std::size_t WebClips::heldBytes() const {
     std::size_t bytes = 0;
     for (const auto& [name, clip] : held_) bytes += clip.audio.samples.size() * sizeof(float);

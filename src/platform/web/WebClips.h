@@ -60,6 +60,8 @@ public:
     // Clips that have arrived since the start, and the bytes of the sound held now.
     std::size_t ready() const { return ready_; }
     std::size_t heldBytes() const;
+    // Clips held whose sound has not arrived yet.
+    std::size_t waiting() const;
     const WebClipMap& map() const { return map_; }
 
 private:
