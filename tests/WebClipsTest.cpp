@@ -107,18 +107,26 @@ TEST_F(WebClipsTest, HoldsTheShownSceneTheAskedOneAndTheSharedClipsAndLetsTheRes
     EXPECT_EQ(fetched, (std::vector<std::string>{"click", "bell"})) << "the shortest first";
     EXPECT_EQ(heldOf({"click", "bell", "song", "hum", "stray"}),
               (std::vector<std::string>{"click", "bell"}));
-    // Room for the whole clip at once, silent until the page fills it.
+    // No room is made in the frame that asks: the page makes it once it has decoded the clip.
+    EXPECT_EQ(clips.heldBytes(), 0u);
+    // Asked for by the mixer first, the clip has room for its whole length at once, silent
+    // until the page fills it.
     const mb::ClipAudio* click = clips.find("click");
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->frames(), 480u);
     EXPECT_TRUE(
         std::all_of(click->view().begin(), click->view().end(), [](float s) { return s == 0; }));
+    EXPECT_EQ(clips.heldBytes(), 480u * 2 * sizeof(float));
+    EXPECT_EQ(clips.room("click", 480), click->data()) << "the page fills the mixer's room";
+    ASSERT_NE(clips.room("bell", 960), nullptr);
     EXPECT_EQ(clips.heldBytes(), (480u + 960u) * 2 * sizeof(float));
 
     // The load is asked for: its clips are decoded while the scene fades, before the swap.
     engine->loadSceneAsync("Songs");
     clips.follow(*engine, 100);
     EXPECT_EQ(fetched, (std::vector<std::string>{"click", "bell", "hum", "song"}));
+    ASSERT_NE(clips.room("hum", 4800), nullptr);
+    ASSERT_NE(clips.room("song", 96000), nullptr);
     frames(2);
     ASSERT_EQ(engine->currentSceneName(), "Songs");
     clips.follow(*engine, 200);
@@ -152,10 +160,13 @@ TEST_F(WebClipsTest, TheRoomTakesOnlyTheClipsOwnLengthOnceAndTheSoundNeverMoves)
     makeScenes();
     frames(1);
     clips.follow(*engine, 0);
-    const mb::ClipAudio* bell = clips.find("bell");
+    EXPECT_TRUE(clips.awaits("bell", 960));
+    EXPECT_FALSE(clips.awaits("bell", 961));
+    EXPECT_EQ(clips.heldBytes(), 0u) << "asking makes no room";
     EXPECT_EQ(clips.room("bell", 961), nullptr) << "another length";
     float* room = clips.room("bell", 960);
-    ASSERT_EQ(room, bell->data());
+    const mb::ClipAudio* bell = clips.find("bell");
+    ASSERT_EQ(room, bell->data()) << "the mixer plays the room the page fills";
     room[0] = 0.5f;
     EXPECT_FALSE(clips.hasArrived("bell"));
     EXPECT_EQ(clips.waiting(), 2u);
@@ -164,6 +175,7 @@ TEST_F(WebClipsTest, TheRoomTakesOnlyTheClipsOwnLengthOnceAndTheSoundNeverMoves)
     EXPECT_EQ(clips.waiting(), 1u);
     EXPECT_EQ(clips.ready(), 1u);
     // Told again, or for a clip not held, nothing changes: the mixer may be playing it.
+    EXPECT_FALSE(clips.awaits("bell", 960));
     EXPECT_EQ(clips.room("bell", 960), nullptr);
     clips.arrived("bell");
     clips.arrived("pig");

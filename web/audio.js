@@ -28,6 +28,7 @@ mergeInto(LibraryManager.library, {
     decodeQueue: [],
     decoding: 0,
     decodeAtOnce: 4,
+    copySlice: 65536,  // frames: about half a millisecond of copying
     decoder: null,
     encoded: function(file) {
       if (!MbAudio.files[file]) {
@@ -50,7 +51,14 @@ mergeInto(LibraryManager.library, {
         });
       }
     },
-    // Whether the app still holds room for the clip (it lets a clip go that it no longer wants).
+    // Whether the app still waits for the clip (it lets a clip go that it no longer wants), and
+    // the room it has for it, made when asked.
+    awaited: function(name, frames) {
+      var nameText = allocateUTF8(name);
+      var awaited = _mb_audio_clip_awaited(nameText, frames);
+      _free(nameText);
+      return awaited;
+    },
     roomFor: function(name, frames) {
       var nameText = allocateUTF8(name);
       var at = _mb_audio_clip_room(nameText, frames);
@@ -64,26 +72,41 @@ mergeInto(LibraryManager.library, {
         if (!Offline) return Promise.resolve();
         MbAudio.decoder = new Offline(2, 1, MbAudio.rate);
       }
-      if (!MbAudio.roomFor(clip.name, clip.frames)) return Promise.resolve();
+      if (!MbAudio.awaited(clip.name, clip.frames)) return Promise.resolve();
       return MbAudio.encoded(clip.file).then(function(encoded) {
         // Decoding takes the bytes it is given away: it is given a copy.
         return MbAudio.decoder.decodeAudioData(encoded.slice(0));
       }).then(function(sound) {
-        var at = MbAudio.roomFor(clip.name, clip.frames);
-        if (!at) return;
-        // Cut or padded (the room is zeroed) to the length the native build made.
-        var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * clip.frames);
         var left = sound.getChannelData(0);
         var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
+        // Cut or padded (the room is zeroed) to the length the native build made.
         var n = Math.min(clip.frames, sound.length);
-        for (var i = 0; i < n; ++i) {
-          out[2 * i] = left[i];
-          out[2 * i + 1] = right[i];
+        var at = 0, from = 0;
+        // A slice at a time, each a task of its own, so that the frames and the worklet's
+        // reports come in between and its queue never runs dry while a long clip is copied.
+        // The room is asked for again each time: the app may have let the clip go meanwhile
+        // (and made a new room, should it want it again), and the wasm's memory may have grown.
+        function slice() {
+          var room = MbAudio.roomFor(clip.name, clip.frames);
+          if (!room) return;
+          if (room !== at) {
+            at = room;
+            from = 0;
+          }
+          var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * clip.frames);
+          var to = Math.min(n, from + MbAudio.copySlice);
+          for (var i = from; i < to; ++i) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+          }
+          from = to;
+          if (from < n) return new Promise(function(resolve) { setTimeout(resolve, 0); }).then(slice);
+          var nameText = allocateUTF8(clip.name);
+          _mb_audio_clip_arrived(nameText);
+          _free(nameText);
+          ++MbAudio.clipsArrived;
         }
-        var nameText = allocateUTF8(clip.name);
-        _mb_audio_clip_arrived(nameText);
-        _free(nameText);
-        ++MbAudio.clipsArrived;
+        return slice();
       }).catch(function(e) {
         console.info('Music Box: the clip ' + clip.name + ' plays silently: ' + (e && e.message || e));
       });

@@ -77,6 +77,11 @@ EMSCRIPTEN_KEEPALIVE float* mb_audio_clip_room(const char* name, int frames) {
     return mb::current->clips().room(name, static_cast<std::size_t>(frames));
 }
 
+EMSCRIPTEN_KEEPALIVE int mb_audio_clip_awaited(const char* name, int frames) {
+    return mb::current && frames >= 0 &&
+           mb::current->clips().awaits(name, static_cast<std::size_t>(frames));
+}
+
 EMSCRIPTEN_KEEPALIVE void mb_audio_clip_arrived(const char* name) {
     if (mb::current) mb::current->clips().arrived(name);
 }

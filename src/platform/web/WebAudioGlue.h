@@ -29,6 +29,8 @@ void mb_audio_pump();
 // go while it decoded). And, for the page's hooks, the clips held that have not arrived yet and
 // the bytes of the clips' sound held now.
 float* mb_audio_clip_room(const char* name, int frames);
+// Whether mb_audio_clip_room would give room, without making it: asked before decoding.
+int mb_audio_clip_awaited(const char* name, int frames);
 void mb_audio_clip_arrived(const char* name);
 float* mb_audio_render(int frames);
 int mb_audio_clips_waiting();

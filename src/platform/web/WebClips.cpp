@@ -15,9 +15,17 @@ WebClips::Clip* WebClips::hold(const std::string& name) {
     const auto known = map_.clips.find(name);
     if (known == map_.clips.end()) return nullptr;
     Clip& clip = held_[name];
-    clip.audio.samples.assign(known->second.frames * kOutputChannels, 0.0f);
-    if (fetch_) fetch_(name, known->second.file, known->second.frames);
+    clip.frames = known->second.frames;
+    if (clip.frames == 0)
+        clip.arrived = true;  // nothing to decode
+    else if (fetch_)
+        fetch_(name, known->second.file, clip.frames);
     return &clip;
+}
+
+ClipAudio& WebClips::roomOf(Clip& clip) {
+    if (clip.audio.samples.empty()) clip.audio.samples.assign(clip.frames * kOutputChannels, 0.0f);
+    return clip.audio;
 }
 
 void WebClips::follow(const Engine& engine, std::uint64_t mixedFrames) {
@@ -57,11 +65,14 @@ void WebClips::letGo(std::optional<std::uint64_t> mixedFrames) {
     });
 }
 
-float* WebClips::room(const std::string& name, std::size_t frames) {
+bool WebClips::awaits(const std::string& name, std::size_t frames) const {
     const auto it = held_.find(name);
-    if (it == held_.end() || it->second.arrived || it->second.audio.frames() != frames)
-        return nullptr;
-    return it->second.audio.samples.data();
+    return it != held_.end() && !it->second.arrived && it->second.frames == frames;
+}
+
+float* WebClips::room(const std::string& name, std::size_t frames) {
+    if (!awaits(name, frames)) return nullptr;
+    return roomOf(held_.at(name)).samples.data();
 }
 
 void WebClips::arrived(const std::string& name) {
@@ -73,7 +84,7 @@ void WebClips::arrived(const std::string& name) {
 
 const ClipAudio* WebClips::find(const std::string& name) {
     Clip* clip = hold(name);
-    return clip ? &clip->audio : nullptr;
+    return clip ? &roomOf(*clip) : nullptr;
 }
 
 bool WebClips::hasArrived(const std::string& name) const {
