@@ -146,9 +146,13 @@ TEST_F(InstanceSlotTest, SceneLoadsSwapAtAFrameBoundary) {
             EXPECT_EQ(engine->currentSceneName(), "First") << "a background load takes a frame";
             std::shared_ptr<mb::SceneLoad> handle = loader->load;
             EXPECT_FALSE(handle->done);
+            EXPECT_TRUE(engine->sceneLoadPending());
+            EXPECT_EQ(engine->pendingSceneName(), "Next");
             frames(1);
             EXPECT_TRUE(handle->done);
         }
+        EXPECT_FALSE(engine->sceneLoadPending());
+        EXPECT_EQ(engine->pendingSceneName(), "");
         EXPECT_EQ(engine->time().frame, swapFrame);
         EXPECT_EQ(engine->currentSceneName(), "Next");
         EXPECT_TRUE(loader.empty());

@@ -5,6 +5,7 @@
 // reports what it played, its level and its queue back.
 mergeInto(LibraryManager.library, {
   $MbAudio__postset: 'MbAudio.listen();',
+  $MbAudio__deps: ['free'],
   $MbAudio: {
     rate: 48000,
     quantum: 128,
@@ -20,6 +21,96 @@ mergeInto(LibraryManager.library, {
     report: {played: 0, queued: 0, time: 0, peak: 0, rms: 0, onset: -1, underruns: 0},
     lastPump: 0,
     clipsArrived: 0,
+    // The clips' encoded bytes by file, kept for the page's life (a few megabytes): a scene
+    // shown again decodes its clips without fetching them. Their decoded sound is copied into
+    // the wasm's room and dropped at once.
+    files: {},
+    decodeQueue: [],
+    decoding: 0,
+    decodeAtOnce: 4,
+    copySlice: 65536,  // frames: about half a millisecond of copying
+    decoder: null,
+    encoded: function(file) {
+      if (!MbAudio.files[file]) {
+        MbAudio.files[file] = fetch('web/' + file).then(function(response) {
+          if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+          return response.arrayBuffer();
+        });
+        // A failed fetch is tried again when the clip is next asked for.
+        MbAudio.files[file].catch(function() { delete MbAudio.files[file]; });
+      }
+      return MbAudio.files[file];
+    },
+    // Decodes the clips asked for, a few at a time, in the order asked (the shortest first).
+    decodeNext: function() {
+      while (MbAudio.decoding < MbAudio.decodeAtOnce && MbAudio.decodeQueue.length) {
+        ++MbAudio.decoding;
+        MbAudio.decode(MbAudio.decodeQueue.shift()).then(function() {
+          --MbAudio.decoding;
+          MbAudio.decodeNext();
+        });
+      }
+    },
+    // Whether the app still waits for the clip (it lets a clip go that it no longer wants), and
+    // the room it has for it, made when asked.
+    awaited: function(name, frames) {
+      var nameText = allocateUTF8(name);
+      var awaited = _mb_audio_clip_awaited(nameText, frames);
+      _free(nameText);
+      return awaited;
+    },
+    roomFor: function(name, frames) {
+      var nameText = allocateUTF8(name);
+      var at = _mb_audio_clip_room(nameText, frames);
+      _free(nameText);
+      return at;
+    },
+    decode: function(clip) {
+      // Decoding needs no running context: an offline one at the mix's rate resamples nothing.
+      if (!MbAudio.decoder) {
+        var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+        if (!Offline) return Promise.resolve();
+        MbAudio.decoder = new Offline(2, 1, MbAudio.rate);
+      }
+      if (!MbAudio.awaited(clip.name, clip.frames)) return Promise.resolve();
+      return MbAudio.encoded(clip.file).then(function(encoded) {
+        // Decoding takes the bytes it is given away: it is given a copy.
+        return MbAudio.decoder.decodeAudioData(encoded.slice(0));
+      }).then(function(sound) {
+        var left = sound.getChannelData(0);
+        var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
+        // Cut or padded (the room is zeroed) to the length the native build made.
+        var n = Math.min(clip.frames, sound.length);
+        var at = 0, from = 0;
+        // A slice at a time, each a task of its own, so that the frames and the worklet's
+        // reports come in between and its queue never runs dry while a long clip is copied.
+        // The room is asked for again each time: the app may have let the clip go meanwhile
+        // (and made a new room, should it want it again), and the wasm's memory may have grown.
+        function slice() {
+          var room = MbAudio.roomFor(clip.name, clip.frames);
+          if (!room) return;
+          if (room !== at) {
+            at = room;
+            from = 0;
+          }
+          var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * clip.frames);
+          var to = Math.min(n, from + MbAudio.copySlice);
+          for (var i = from; i < to; ++i) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+          }
+          from = to;
+          if (from < n) return new Promise(function(resolve) { setTimeout(resolve, 0); }).then(slice);
+          var nameText = allocateUTF8(clip.name);
+          _mb_audio_clip_arrived(nameText);
+          _free(nameText);
+          ++MbAudio.clipsArrived;
+        }
+        return slice();
+      }).catch(function(e) {
+        console.info('Music Box: the clip ' + clip.name + ' plays silently: ' + (e && e.message || e));
+      });
+    },
     // Told once, in the page's notice strip: no sound on this page.
     silent: function(why) {
       if (MbAudio.failed) return;
@@ -91,6 +182,11 @@ mergeInto(LibraryManager.library, {
         lastOnset: function() { return MbAudio.report.onset; },
         underruns: function() { return MbAudio.report.underruns; },
         clipsArrived: function() { return MbAudio.clipsArrived; },
+        // The clips the app waits for (the scene's, still decoding), the bytes of decoded sound
+        // it holds now, and of the wasm's memory.
+        clipsWaiting: function() { return _mb_audio_clips_waiting(); },
+        clipBytes: function() { return _mb_audio_clip_bytes(); },
+        wasmBytes: function() { return HEAP8.buffer.byteLength; },
         state: function() {
           return MbAudio.failed ? 'silent' : MbAudio.node ? MbAudio.ctx.state : 'locked';
         },
@@ -229,64 +325,14 @@ mergeInto(LibraryManager.library, {
     MbAudio.pump();
   },
 
-  mb_audio_load_clips__deps: ['$MbAudio', '$FS', 'free'],
-  mb_audio_load_clips: function(folderText) {
-    var folder = UTF8ToString(folderText);
-    // The map of the clips (and any clip the build packed) sits in the packed file system at
-    // `folder`; the clips themselves are fetched from the served folder's web/, beside the page.
-    function bytes(path) {
-      try {
-        var data = FS.readFile(folder + '/' + path);
-        return Promise.resolve(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
-      } catch (e) {
-        return fetch('web/' + path).then(function(response) {
-          if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
-          return response.arrayBuffer();
-        });
-      }
-    }
-    // Decoding needs no running context: an offline one at the mix's rate resamples nothing.
-    var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
-    if (!Offline) return;
-    var decoder = new Offline(2, 1, MbAudio.rate);
-    function load(name, clip) {
-      var frames = Math.round(clip.frames * MbAudio.rate / clip.sampleRate);
-      return bytes(clip.file).then(function(encoded) {
-        return decoder.decodeAudioData(encoded);
-      }).then(function(sound) {
-        var nameText = allocateUTF8(name);
-        var at = _mb_audio_clip_room(nameText, frames);
-        if (at) {
-          // Cut or padded (the room is zeroed) to the length the native build made.
-          var out = HEAPF32.subarray(at >> 2, (at >> 2) + 2 * frames);
-          var left = sound.getChannelData(0);
-          var right = sound.numberOfChannels > 1 ? sound.getChannelData(1) : left;
-          var n = Math.min(frames, sound.length);
-          for (var i = 0; i < n; ++i) {
-            out[2 * i] = left[i];
-            out[2 * i + 1] = right[i];
-          }
-          _mb_audio_clip_arrived(nameText);
-          ++MbAudio.clipsArrived;
-        }
-        _free(nameText);
-      }).catch(function(e) {
-        console.info('Music Box: the clip ' + name + ' plays silently: ' + (e && e.message || e));
-      });
-    }
-    bytes('clips.json').then(function(buffer) {
-      var clips = JSON.parse(new TextDecoder().decode(buffer)).clips;
-      // The short ones first (a tap's sounds), a few at a time, so that the page never holds
-      // every decoded clip at once besides the copy in the wasm.
-      var names = Object.keys(clips).sort(function(a, b) { return clips[a].frames - clips[b].frames; });
-      function next() {
-        var name = names.shift();
-        if (name === undefined) return Promise.resolve();
-        return load(name, clips[name]).then(next);
-      }
-      return Promise.all([next(), next(), next(), next()]);
-    }).catch(function(e) {
-      console.info('Music Box plays without its clips: ' + (e && e.message || e));
-    });
+  mb_audio_keep_file__deps: ['$MbAudio'],
+  mb_audio_keep_file: function(file) {
+    MbAudio.encoded(UTF8ToString(file)).catch(function() {});
+  },
+
+  mb_audio_fetch_clip__deps: ['$MbAudio'],
+  mb_audio_fetch_clip: function(name, file, frames) {
+    MbAudio.decodeQueue.push({name: UTF8ToString(name), file: UTF8ToString(file), frames: frames});
+    MbAudio.decodeNext();
   },
 });

@@ -156,6 +156,9 @@
       lastOnset: function() { return Module['mbAudio'] ? Module['mbAudio'].lastOnset() : -1; },
       underruns: function() { return Module['mbAudio'] ? Module['mbAudio'].underruns() : 0; },
       clipsArrived: function() { return Module['mbAudio'] ? Module['mbAudio'].clipsArrived() : 0; },
+      clipsWaiting: function() { return Module['mbAudio'] ? Module['mbAudio'].clipsWaiting() : 0; },
+      clipBytes: function() { return Module['mbAudio'] ? Module['mbAudio'].clipBytes() : 0; },
+      wasmBytes: function() { return Module['mbAudio'] ? Module['mbAudio'].wasmBytes() : 0; },
       state: function() { return Module['mbAudio'] ? Module['mbAudio'].state() : 'locked'; },
     }),
     analyticsLines: function() {

@@ -247,6 +247,10 @@ bool Engine::sceneLoadPending() const {
     return in_->loads.anyPending();
 }
 
+const std::string& Engine::pendingSceneName() const {
+    return in_->loads.nextScene();
+}
+
 void Engine::loadScene(const std::string& name) {
     in_->loads.loadAtFrameEnd(name);
 }

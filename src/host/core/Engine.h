@@ -116,6 +116,8 @@ public:
     // A scene load was asked for and has not swapped the scene yet: the scene's objects go at
     // a coming frame boundary.
     bool sceneLoadPending() const;
+    // The scene of the load the next swap makes (the first asked for); empty with none pending.
+    const std::string& pendingSceneName() const;
     const std::vector<std::string>& sceneList() const;
     // Reads and builds a scene file now, replacing the current scene (tests and tools).
     bool loadSceneNow(const std::string& name);

@@ -42,6 +42,11 @@ public:
     const std::string& currentScene() const { return current_; }
     // A load was asked for and has not replaced the scene yet.
     bool anyPending() const { return !pending_.empty(); }
+    // The scene the next swap brings in; empty when no load is asked for.
+    const std::string& nextScene() const {
+        static const std::string none;
+        return pending_.empty() ? none : pending_.front().name;
+    }
 
 private:
     struct Pending {

@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <iostream>
+
 #include "platform/web/WebAudioGlue.h"
 
 namespace mb {
@@ -10,12 +12,24 @@ namespace {
 
 MixedWebSound* current = nullptr;
 
+WebClips clipsFrom(const std::filesystem::path& clipsFolder) {
+    Result<WebClipMap> map = WebClipMap::read(clipsFolder / "clips.json");
+    if (!map) {
+        std::cerr << "musicbox: " << map.error() << "; the clips play as silence\n";
+        return {};
+    }
+    return WebClips(std::move(*map),
+                    [](const std::string& name, const std::string& file, std::size_t frames) {
+                        mb_audio_fetch_clip(name.c_str(), file.c_str(), static_cast<int>(frames));
+                    });
+}
+
 }  // namespace
 
 MixedWebSound::MixedWebSound(const std::filesystem::path& clipsFolder)
-    : mix_([this](const std::string& name) { return clips_.find(name); }) {
+    : clips_(clipsFrom(clipsFolder)),
+      mix_([this](const std::string& name) { return clips_.find(name); }) {
     current = this;
-    mb_audio_load_clips(clipsFolder.c_str());
 }
 
 MixedWebSound::~MixedWebSound() {
@@ -26,6 +40,9 @@ MixedWebSound::~MixedWebSound() {
 void MixedWebSound::unlocked() {
     if (started_ || unlockedOnce_) return;
     started_ = unlockedOnce_ = true;
+    // The encoded clips are small: all of them come now, so that a scene's decoding waits for
+    // no network. Their sound is decoded only for the scenes that play it.
+    for (const auto& [name, clip] : clips_.map().clips) mb_audio_keep_file(clip.file.c_str());
     // The web output always starts: the page tells the player itself when the browser gives no
     // sound, and the app plays on silently.
     (void)output_.start(mix_);
@@ -35,15 +52,20 @@ void MixedWebSound::afterFrame(Engine& engine) {
     // Without a worklet to play it the mix is never asked for sound, so it is not fed either:
     // its commands would only pile up. Once it plays, the feed starts from the channels as they
     // are, each sounding one from where the host says it began.
-    if (!started_) return;
-    const int state = mb_audio_state();
-    if (state == 0) {
+    const int state = started_ ? mb_audio_state() : 0;
+    if (started_ && state == 0) {
         output_.stop();
         started_ = false;
     }
-    if (state != 1) return;
-    mix_.afterFrame(engine);
-    mb_audio_pump();
+    if (state == 1) mix_.afterFrame(engine);
+    clips_.follow(engine, output_.framesMixed());
+    // Whatever the mix was told plays a clip must have reached the mixer and faded out before
+    // the clip goes; a mix that plays no more holds none.
+    if (!started_)
+        clips_.letGo(std::nullopt);
+    else if (mix_.backlog() == 0)
+        clips_.letGo(output_.framesMixed());
+    if (state == 1) mb_audio_pump();
 }
 
 }  // namespace mb
@@ -52,7 +74,12 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE float* mb_audio_clip_room(const char* name, int frames) {
     if (!mb::current || frames < 0) return nullptr;
-    return mb::current->clips().reserve(name, static_cast<std::size_t>(frames));
+    return mb::current->clips().room(name, static_cast<std::size_t>(frames));
+}
+
+EMSCRIPTEN_KEEPALIVE int mb_audio_clip_awaited(const char* name, int frames) {
+    return mb::current && frames >= 0 &&
+           mb::current->clips().awaits(name, static_cast<std::size_t>(frames));
 }
 
 EMSCRIPTEN_KEEPALIVE void mb_audio_clip_arrived(const char* name) {
@@ -62,5 +89,13 @@ EMSCRIPTEN_KEEPALIVE void mb_audio_clip_arrived(const char* name) {
 EMSCRIPTEN_KEEPALIVE float* mb_audio_render(int frames) {
     if (!mb::current || frames <= 0) return nullptr;
     return mb::current->output().render(static_cast<std::size_t>(frames));
+}
+
+EMSCRIPTEN_KEEPALIVE int mb_audio_clips_waiting() {
+    return mb::current ? static_cast<int>(mb::current->clips().waiting()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double mb_audio_clip_bytes() {
+    return mb::current ? static_cast<double>(mb::current->clips().heldBytes()) : 0;
 }
 }

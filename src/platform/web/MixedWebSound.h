@@ -11,11 +11,13 @@ namespace mb {
 
 // The web's sound: the host's own mixer (the channels' feed, the volume cap, the limiter and the
 // fades), as the desktop plays it, fed from the clips the browser decoded and played through the
-// AudioWorklet. The clips start loading when it is made; the mix starts at the first tap. One
-// at a time: the page's calls into the wasm reach the one made last.
+// AudioWorklet. The mix starts at the first tap; after each frame the clips the engine may play
+// are decoded and the others let go (WebClips). One at a time: the page's calls into the wasm
+// reach the one made last.
 class MixedWebSound final : public WebSound {
 public:
-    // `clipsFolder` holds clips.json and the clips it names.
+    // `clipsFolder` holds clips.json (WebClipMap); the clips it names are fetched from the
+    // served web/.
     explicit MixedWebSound(const std::filesystem::path& clipsFolder);
     ~MixedWebSound() override;
     MixedWebSound(const MixedWebSound&) = delete;

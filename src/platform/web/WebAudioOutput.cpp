@@ -25,6 +25,7 @@ float* WebAudioOutput::render(std::size_t frames) {
     if (!mix_ || frames == 0) return nullptr;
     block_.resize(frames * kOutputChannels);
     mix_->render(block_.data(), frames);
+    mixed_ += frames;
     return block_.data();
 }
 

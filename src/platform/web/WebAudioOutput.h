@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "host/audio/AudioOutput.h"
@@ -29,9 +30,12 @@ public:
 
     // The next `frames` stereo frames of the mix; null when stopped.
     float* render(std::size_t frames);
+    // The frames of the mix made since the start.
+    std::uint64_t framesMixed() const { return mixed_; }
 
 private:
     LiveMix* mix_ = nullptr;
+    std::uint64_t mixed_ = 0;
     std::vector<float> block_;
 };
 
