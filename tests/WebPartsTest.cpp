@@ -6,9 +6,9 @@
 #include "EngineFixture.h"
 #include "TempFolder.h"
 #include "platform/drawing/Letterbox.h"
+#include "platform/drawing/ScreenPointer.h"
 #include "platform/web/SpriteAtlas.h"
 #include "platform/web/WebKeys.h"
-#include "platform/web/WebPointer.h"
 
 namespace {
 
@@ -168,11 +168,11 @@ TEST(WebKeys, AKeyLiftsUnderTheNameItWentDownWith) {
 }
 
 // The pointer as the host reads it after each frame, the canvas the size of the host's screen.
-class WebPointerTest : public EngineTest {
+class ScreenPointerTest : public EngineTest {
 protected:
-    WebPointerTest() { makeEngine(); }
+    ScreenPointerTest() { makeEngine(); }
     const mb::Letterbox box = mb::Letterbox::fit(1920, 1080, 1920, 1080);
-    mb::WebPointer pointer;
+    mb::ScreenPointer pointer;
 
     const mb::Input& frame() {
         pointer.feed(*engine, box);
@@ -182,7 +182,7 @@ protected:
     mb::Vec2 at(float x, float y) const { return box.toPointer({x, y}); }
 };
 
-TEST_F(WebPointerTest, ATapWithinOneFramePressesWhereItBeganAndReleasesWhereItLifted) {
+TEST_F(ScreenPointerTest, ATapWithinOneFramePressesWhereItBeganAndReleasesWhereItLifted) {
     pointer.fingerDown(7, {300, 200});
     pointer.fingerUp(7, {310, 205});
     const mb::Input& pressed = frame();
@@ -197,7 +197,7 @@ TEST_F(WebPointerTest, ATapWithinOneFramePressesWhereItBeganAndReleasesWhereItLi
     EXPECT_FALSE(frame().pointerHeld());
 }
 
-TEST_F(WebPointerTest, TheFirstFingerIsThePointerAndTheOthersAreTouches) {
+TEST_F(ScreenPointerTest, TheFirstFingerIsThePointerAndTheOthersAreTouches) {
     pointer.fingerDown(1, {100, 100});
     frame();
     pointer.fingerDown(2, {900, 500});
@@ -220,7 +220,7 @@ TEST_F(WebPointerTest, TheFirstFingerIsThePointerAndTheOthersAreTouches) {
     EXPECT_EQ(frame().pointerPosition().x, at(950, 520).x);
 }
 
-TEST_F(WebPointerTest, TheMousePointsWhenNoFingerIsDown) {
+TEST_F(ScreenPointerTest, TheMousePointsWhenNoFingerIsDown) {
     pointer.mouseMoved({400, 300});
     pointer.mouseDown({400, 300});
     EXPECT_TRUE(frame().pointerPressed());

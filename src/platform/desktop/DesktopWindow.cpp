@@ -146,31 +146,34 @@ void DesktopWindow::pointerInput(const SDL_Event& e) {
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-            mouse_ = windowPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            if (mouseDown_) quickTap_ = mouse_;
-            if (mouseDown_) cover_.pressBegan(mouse_);
+            const Vec2 at =
+                windowPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointer_.mouseDown(at);
+            else
+                pointer_.mouseUp(at);
             break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            mouse_ = windowPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            pointer_.mouseMoved(
+                windowPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-            if (e.type == SDL_FINGERDOWN && fingers_.empty()) primaryFinger_ = e.tfinger.fingerId;
-            fingers_[e.tfinger.fingerId] = {e.tfinger.x * static_cast<float>(pw),
-                                            e.tfinger.y * static_cast<float>(ph)};
-            if (e.type == SDL_FINGERDOWN && e.tfinger.fingerId == primaryFinger_)
-                quickTap_ = fingers_[e.tfinger.fingerId];
-            if (e.type == SDL_FINGERDOWN) cover_.pressBegan(fingers_[e.tfinger.fingerId]);
+        case SDL_FINGERUP: {
+            const Vec2 at{e.tfinger.x * static_cast<float>(pw),
+                          e.tfinger.y * static_cast<float>(ph)};
+            if (e.type == SDL_FINGERDOWN)
+                pointer_.fingerDown(e.tfinger.fingerId, at);
+            else if (e.type == SDL_FINGERMOTION)
+                pointer_.fingerMoved(e.tfinger.fingerId, at);
+            else
+                pointer_.fingerUp(e.tfinger.fingerId, at);
             break;
-        case SDL_FINGERUP:
-            fingers_.erase(e.tfinger.fingerId);
-            if (e.tfinger.fingerId == primaryFinger_ && !fingers_.empty())
-                primaryFinger_ = fingers_.begin()->first;
-            break;
+        }
         default:
             break;
     }
@@ -243,25 +246,7 @@ void DesktopWindow::handleEvents() {
 }
 
 void DesktopWindow::feedPointer() {
-    bool down = mouseDown_;
-    Vec2 at = mouse_;
-    int extra = 0;
-    if (!fingers_.empty()) {
-        down = true;
-        at = fingers_.at(primaryFinger_);
-        extra = static_cast<int>(fingers_.size()) - 1;
-    }
-    // A tap that began and ended between two frames still presses for one frame.
-    const bool pointerPressBegan = quickTap_.has_value();
-    if (!down && quickTap_) {
-        down = true;
-        at = *quickTap_;
-    }
-    quickTap_.reset();
-    const Letterbox box = letterbox();
-    down = cover_.filter(engine_.ads(), engine_.screenWidth(), box, down, pointerPressBegan);
-    engine_.input().setPointer(down, box.toPointer(at));
-    engine_.input().setExtraTouches(down ? extra : 0);
+    pointer_.feed(engine_, letterbox());
 }
 
 void DesktopWindow::drawFrame() {
@@ -315,7 +300,7 @@ int DesktopWindow::finish() {
 
 void DesktopWindow::afterFrame() {
     handleEvents();
-    cover_.forgetPresses();  // a scripted run feeds its own pointer
+    pointer_.forgetPresses();
     drawFrame();
     if (!options_.paced) return;
     const auto due = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
-#include <map>
+
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,9 +20,9 @@
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/drawing/ArtCatalogue.h"
-#include "platform/drawing/InterstitialCover.h"
 #include "platform/drawing/Letterbox.h"
 #include "platform/drawing/SceneDrawing.h"
+#include "platform/drawing/ScreenPointer.h"
 #include "script/ScriptRunner.h"
 
 namespace mb {
@@ -129,12 +129,7 @@ private:
     std::optional<double> leaveAt_;
 
     // The pointer as the window saw it, in window pixels.
-    bool mouseDown_ = false;
-    Vec2 mouse_;
-    std::map<SDL_FingerID, Vec2> fingers_;
-    SDL_FingerID primaryFinger_ = 0;
-    std::optional<Vec2> quickTap_;  // where the latest press since the last frame began
-    InterstitialCover cover_;
+    ScreenPointer pointer_;
 
     int framesDrawn_ = 0;
     std::string lastScene_;

@@ -9,9 +9,9 @@
 #include "platform/Backend.h"
 #include "platform/drawing/ArtCatalogue.h"
 #include "platform/drawing/SceneDrawing.h"
+#include "platform/drawing/ScreenPointer.h"
 #include "platform/web/WebKeys.h"
 #include "platform/web/WebPainter.h"
-#include "platform/web/WebPointer.h"
 #include "platform/web/WebSound.h"
 
 namespace mb {
@@ -62,7 +62,7 @@ private:
     std::optional<ArtCatalogue> art_;
     std::unique_ptr<SceneDrawing> drawing_;
     std::unique_ptr<WebPainter> painter_;
-    WebPointer pointer_;
+    ScreenPointer pointer_;
     WebKeys keys_;
     double pixelRatio_ = 1;
     bool started_ = false;

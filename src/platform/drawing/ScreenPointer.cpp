@@ -1,43 +1,43 @@
-#include "platform/web/WebPointer.h"
+#include "platform/drawing/ScreenPointer.h"
 
 #include "host/core/Engine.h"
 
 namespace mb {
 
-void WebPointer::mouseDown(Vec2 at) {
+void ScreenPointer::mouseDown(Vec2 at) {
     mouseDown_ = true;
     mouse_ = at;
     quickTap_ = at;
     cover_.pressBegan(at);
 }
 
-void WebPointer::mouseUp(Vec2 at) {
+void ScreenPointer::mouseUp(Vec2 at) {
     mouseDown_ = false;
     mouse_ = at;
 }
 
-void WebPointer::fingerDown(long id, Vec2 at) {
+void ScreenPointer::fingerDown(std::int64_t id, Vec2 at) {
     if (fingers_.empty()) primaryFinger_ = id;
     fingers_[id] = at;
     if (id == primaryFinger_) quickTap_ = at;
     cover_.pressBegan(at);
 }
 
-void WebPointer::fingerMoved(long id, Vec2 at) {
+void ScreenPointer::fingerMoved(std::int64_t id, Vec2 at) {
     if (const auto it = fingers_.find(id); it != fingers_.end()) it->second = at;
 }
 
-void WebPointer::fingerUp(long id, Vec2 at) {
+void ScreenPointer::fingerUp(std::int64_t id, Vec2 at) {
     if (fingers_.erase(id) == 0) return;
     if (fingers_.empty()) mouse_ = at;
     if (id == primaryFinger_ && !fingers_.empty()) primaryFinger_ = fingers_.begin()->first;
 }
 
-void WebPointer::fingersCancelled() {
+void ScreenPointer::fingersCancelled() {
     fingers_.clear();
 }
 
-void WebPointer::feed(Engine& engine, const Letterbox& box) {
+void ScreenPointer::feed(Engine& engine, const Letterbox& box) {
     bool down = mouseDown_;
     Vec2 at = mouse_;
     int extra = 0;
