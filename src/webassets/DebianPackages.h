@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "host/base/SystemData.h"
+
 namespace mb {
 
 // What dpkg knows of the installed packages an asset comes from (its status file): the version,
@@ -21,7 +23,7 @@ public:
     PackageFacts facts(const std::string& package) const;
     // Where the package keeps its copyright file.
     static std::filesystem::path copyrightFile(const std::string& package) {
-        return std::filesystem::path("/usr/share/doc") / package / "copyright";
+        return std::filesystem::path(systemdata::kPackageDocs) / package / "copyright";
     }
 
 private:

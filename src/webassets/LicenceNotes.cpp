@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "host/base/SystemData.h"
 #include "webassets/OutputFiles.h"
 
 namespace mb {
@@ -61,7 +62,9 @@ Status LicenceNotes::write(const std::vector<ShippedSource>& sources,
         text +=
             "\nThe works under the GNU General Public License, version 2, come with its text\n"
             "(GPL-2.txt) and a written offer of their source (SOURCE-OFFER.txt).\n";
-        if (Status c = copyWholeFile("/usr/share/common-licenses/GPL-2", outDir / "GPL-2.txt"); !c)
+        if (Status c =
+                copyWholeFile(std::filesystem::path(systemdata::kGplTwoText), outDir / "GPL-2.txt");
+            !c)
             return Error{"the GPL's text: " + c.error()};
         std::string offer =
             "Written offer of source\n\n"

@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Where the data other packages install is looked for when nothing names it: the General MIDI
-// soundfont for the melodies and the folder the recordings are named from. These are Debian's
+// soundfont for the melodies, the folder the recordings are named from, and the licence texts the
+// web build ships. These are Debian's
 // paths, and the only ones in the tree: a build for another layout (a Flatpak's /app, another
 // distribution) changes them here, and at run time --soundfont and --recordings name others.
 namespace mb::systemdata {
@@ -18,5 +19,10 @@ inline constexpr std::array<std::string_view, 2> kSoundfonts = {
 // Where tuxpaint-stamps-default installs its stamps and their sounds: the "file" of every
 // recording in assets/clips/ is relative to it.
 inline constexpr std::string_view kRecordingsRoot = "/usr/share/tuxpaint/stamps";
+
+// What the web build's licence notes ship: the GPL's text (base-files) and the folder of each
+// package's copyright file.
+inline constexpr std::string_view kGplTwoText = "/usr/share/common-licenses/GPL-2";
+inline constexpr std::string_view kPackageDocs = "/usr/share/doc";
 
 }  // namespace mb::systemdata
