@@ -25,6 +25,7 @@ struct GlueCall {
 struct FrameStart {
     bool whole = false;
     std::vector<mb::PixelRect> parts;
+    bool covered = false;  // only what lies outside the screen is cleared
 };
 
 std::vector<GlueCall> calls;
@@ -41,11 +42,12 @@ void mb_frame_loop_stop() {}
 int mb_tapped() {
     return 1;
 }
-void mb_frame_begin(double, double, double, int, int) {
-    starts.push_back({true, {}});
+void mb_frame_begin(double, double, double, int, int, int covered) {
+    starts.push_back({true, {}, covered != 0});
 }
-void mb_frame_part(double, double, double, int, int, const int* rects, int count) {
+void mb_frame_part(double, double, double, int, int, int covered, const int* rects, int count) {
     FrameStart start;
+    start.covered = covered != 0;
     for (int i = 0; i < count; ++i)
         start.parts.push_back({rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]});
     starts.push_back(start);
@@ -93,6 +95,8 @@ constexpr const char* kMap = R"({
   "atlases": ["atlas-0.png", "atlas-1.png"],
   "sprites": {
     "cow": {"atlas": 0, "x": 2, "y": 4, "w": 220, "h": 200},
+    "meadow": {"atlas": 0, "x": 0, "y": 300, "w": 960, "h": 540, "drawn": [1920, 1080],
+               "opaque": true},
     "card": {"atlas": 1, "x": 10, "y": 0, "w": 300, "h": 100, "drawn": [300, 100],
              "variants": [{"atlas": 1, "x": 0, "y": 120, "w": 100, "h": 300,
                            "drawn": [100, 300]}]}
@@ -319,6 +323,48 @@ TEST_F(WebPainterTest, ALostCanvasOrAMovedScreenDrawsEverythingAndTheBarsNothing
     items[1].centreY = -120;
     EXPECT_TRUE(paint(items, tall).empty());
     EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(WebPainterTest, WhatOpaqueBackdropsHideIsNeitherDrawnNorWatched) {
+    std::vector<mb::DrawItem> items = scene();
+    // A scrolling meadow, two copies side by side, over the backdrop and the cow.
+    mb::DrawItem meadow = picture("meadow", 1920, 1080);
+    meadow.centreX = 480;
+    meadow.centreY = 540;
+    items.insert(items.begin() + 2, meadow);
+    meadow.centreX = 2400;
+    items.insert(items.begin() + 3, meadow);
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"image", "image", "image", "hello"}));
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+    EXPECT_TRUE(starts[0].covered) << "nothing to clear under the meadow";
+
+    items[1].centreX = 300;
+    EXPECT_TRUE(paint(items).empty()) << "the cow moves where nothing of it shows";
+
+    // Scrolled back, the meadow leaves the screen's left edge open.
+    items[2].centreX = 1000;
+    items[3].centreX = 2920;
+    EXPECT_EQ(paint(items).size(), 6u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+    EXPECT_FALSE(starts[0].covered);
+}
+
+TEST_F(WebPainterTest, AnUnreadableBackdropShowsWhatItWouldHaveHiddenFromTheNextFrame) {
+    std::vector<mb::DrawItem> items = scene();
+    mb::DrawItem meadow = picture("meadow", 1920, 1080);
+    meadow.centreX = 960;
+    meadow.centreY = 540;
+    items.insert(items.begin() + 2, meadow);
+    paint(items);
+    unreadableAtlases = {0};
+    ++pageGeneration;
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"meadow", "image", "hello"}));
+    EXPECT_EQ(names(paint(items)),
+              (std::vector<std::string>{"box", "cow", "meadow", "image", "hello"}));
+    EXPECT_FALSE(starts[0].covered);
+    EXPECT_TRUE(paint(items).empty());
 }
 
 }  // namespace

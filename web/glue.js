@@ -72,13 +72,34 @@ mergeInto(LibraryManager.library, {
     return Module['mbWeb'].tapped ? 1 : 0;
   },
 
-  mb_frame_begin: function(scale, offsetX, offsetY, logicalWidth, logicalHeight) {
+  // Clears the rectangle of canvas pixels to black, or with `covered` only what of it lies
+  // outside the pixels the logical screen covers whole (a picture hiding the screen blends into
+  // the pixels at its edges).
+  $mbClear: function(ctx, x, y, w, h, covered, scale, offsetX, offsetY, logicalWidth,
+                     logicalHeight) {
+    if (!covered) return ctx.fillRect(x, y, w, h);
+    var ix0 = Math.ceil(offsetX), iy0 = Math.ceil(offsetY);
+    var ix1 = Math.floor(offsetX + logicalWidth * scale);
+    var iy1 = Math.floor(offsetY + logicalHeight * scale);
+    var x1 = x + w, y1 = y + h;
+    var top = Math.min(y1, iy0), bottom = Math.max(y, iy1);
+    if (top > y) ctx.fillRect(x, y, w, top - y);
+    if (y1 > bottom) ctx.fillRect(x, bottom, w, y1 - bottom);
+    var from = Math.max(y, iy0), to = Math.min(y1, iy1);
+    if (to <= from) return;
+    if (ix0 > x) ctx.fillRect(x, from, Math.min(x1, ix0) - x, to - from);
+    if (x1 > ix1) ctx.fillRect(Math.max(x, ix1), from, x1 - Math.max(x, ix1), to - from);
+  },
+
+  mb_frame_begin__deps: ['$mbClear'],
+  mb_frame_begin: function(scale, offsetX, offsetY, logicalWidth, logicalHeight, covered) {
     var ctx = Module['mbWeb'].ctx;
     if (Module['mbWeb'].clipped) ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+    mbClear(ctx, 0, 0, ctx.canvas.width, ctx.canvas.height, covered, scale, offsetX, offsetY,
+            logicalWidth, logicalHeight);
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     ctx.save();
     ctx.beginPath();
@@ -87,7 +108,9 @@ mergeInto(LibraryManager.library, {
     Module['mbWeb'].clipped = true;
   },
 
-  mb_frame_part: function(scale, offsetX, offsetY, logicalWidth, logicalHeight, rects, count) {
+  mb_frame_part__deps: ['$mbClear'],
+  mb_frame_part: function(scale, offsetX, offsetY, logicalWidth, logicalHeight, covered, rects,
+                          count) {
     var web = Module['mbWeb'];
     var ctx = web.ctx;
     if (web.clipped) ctx.restore();
@@ -99,7 +122,7 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < count; ++i) {
       var at = (rects >> 2) + i * 4;
       var x = HEAP32[at], y = HEAP32[at + 1], w = HEAP32[at + 2], h = HEAP32[at + 3];
-      ctx.fillRect(x, y, w, h);
+      mbClear(ctx, x, y, w, h, covered, scale, offsetX, offsetY, logicalWidth, logicalHeight);
       ctx.rect(x, y, w, h);
     }
     ctx.clip();

@@ -21,13 +21,15 @@ void mb_frame_loop_stop();
 // Whether the first tap ("tap to play") has come; it unlocks the page's sound.
 int mb_tapped();
 // Clears the canvas and fits the logical screen into it: scaled by `scale`, moved by the offset.
+// With `covered`, what the frame draws first hides the whole screen, and only the bars around
+// it are cleared.
 void mb_frame_begin(double scale, double offsetX, double offsetY, int logicalWidth,
-                    int logicalHeight);
+                    int logicalHeight, int covered);
 // As mb_frame_begin, for a frame that draws again only parts of the canvas, which keeps the
 // rest: clears `count` rectangles of canvas pixels (x, y, width, height after each other in
 // `rects`) and lets the frame's drawing touch nothing else.
 void mb_frame_part(double scale, double offsetX, double offsetY, int logicalWidth,
-                   int logicalHeight, const int* rects, int count);
+                   int logicalHeight, int covered, const int* rects, int count);
 // Counts what makes the same drawing calls show something else than they did: an atlas decoded
 // or found unreadable, the texts' font loaded, the canvas's pixels lost (resized, its context
 // given back by the browser).

@@ -92,6 +92,11 @@ void WebPainter::picture(const DrawItem& item) {
     if (p && mb_draw_image(p->atlas, p->x, p->y, p->width, p->height, item.centreX, item.centreY, w,
                            h, item.rotation, item.alpha, item.flipX, fill))
         return;
+    // What this frame left out under it as hidden must show: the next draws everything.
+    if (p && std::find(unreadable_.begin(), unreadable_.end(), p->atlas) == unreadable_.end()) {
+        unreadable_.push_back(p->atlas);
+        damage_.forget();
+    }
     if (std::find(told_.begin(), told_.end(), item.sprite) == told_.end()) {
         told_.push_back(item.sprite);
         standIns_.push_back(item.sprite);
@@ -121,6 +126,25 @@ const WebPainter::Extent& WebPainter::textExtent(const DrawItem& item) {
     Extent e;
     mb_text_extent(item.text.c_str(), item.fontSize, item.width, item.wrap, &e.width, &e.height);
     return extents_[key] = e;
+}
+
+std::optional<std::pair<double, double>> WebPainter::hiddenColumns(const DrawItem& item,
+                                                                   const Letterbox& box) const {
+    if (item.kind != DrawItem::Kind::Picture || item.alpha < 1 || item.fill < 1 ||
+        std::fabs(item.rotation) >= 0.01f)
+        return std::nullopt;
+    const double w = item.width * item.scale, h = item.height * item.scale;
+    const SpriteAtlas::Place* p =
+        atlas_.find(item.sprite, static_cast<float>(w), static_cast<float>(h));
+    if (!p || !p->opaque ||
+        std::find(unreadable_.begin(), unreadable_.end(), p->atlas) != unreadable_.end())
+        return std::nullopt;
+    const double top = box.offsetY + (item.centreY - std::fabs(h) / 2) * box.scale;
+    const double bottom = box.offsetY + (item.centreY + std::fabs(h) / 2) * box.scale;
+    if (top > box.offsetY || bottom < box.offsetY + box.logicalHeight * box.scale)
+        return std::nullopt;
+    return std::make_pair(box.offsetX + (item.centreX - std::fabs(w) / 2) * box.scale,
+                          box.offsetX + (item.centreX + std::fabs(w) / 2) * box.scale);
 }
 
 PixelRect WebPainter::boundsOf(const DrawItem& item, const Letterbox& box) {
@@ -180,23 +204,42 @@ void WebPainter::draw(const std::vector<DrawItem>& items, const Letterbox& box) 
         extents_.clear();
         damage_.forget();
     }
+    // Occlusion culling, from the top down, as on the desktop: a scrolling backdrop is two
+    // copies side by side, which hide the screen together.
+    std::size_t first = 0;
+    bool covered = false;
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = items.size(); i-- > 0 && !covered;) {
+        const auto span = hiddenColumns(items[i], box);
+        if (!span) continue;
+        spans.push_back(*span);
+        std::sort(spans.begin(), spans.end());
+        double reached = box.offsetX;
+        for (const auto& [from, to] : spans)
+            if (from <= reached) reached = std::max(reached, to);
+        covered = reached >= box.offsetX + box.logicalWidth * box.scale;
+        if (covered) first = i;
+    }
     damage_.begin(KeyHash()
                       .add(box.scale)
                       .add(box.offsetX)
                       .add(box.offsetY)
                       .add(box.logicalWidth)
                       .add(box.logicalHeight)
+                      .add(covered)
                       .value());
-    bounds_.resize(items.size());
+    // The hidden keep their place in the marks, as nothing that changes.
+    bounds_.assign(items.size(), {});
     for (std::size_t i = 0; i < items.size(); ++i) {
-        bounds_[i] = boundsOf(items[i], box);
-        damage_.mark(keyOf(items[i]), bounds_[i]);
+        if (i >= first) bounds_[i] = boundsOf(items[i], box);
+        damage_.mark(i >= first ? keyOf(items[i]) : 0, bounds_[i]);
     }
     const FrameDamage::Redraw redraw = damage_.finish(parts_);
     if (redraw == FrameDamage::Redraw::Nothing) return;
     if (redraw == FrameDamage::Redraw::All) {
-        mb_frame_begin(box.scale, box.offsetX, box.offsetY, box.logicalWidth, box.logicalHeight);
-        for (const DrawItem& item : items) paint(item);
+        mb_frame_begin(box.scale, box.offsetX, box.offsetY, box.logicalWidth, box.logicalHeight,
+                       covered);
+        for (std::size_t i = first; i < items.size(); ++i) paint(items[i]);
         return;
     }
     // Only the parts within the screen; the bars around it stay black.
@@ -213,9 +256,9 @@ void WebPainter::draw(const std::vector<DrawItem>& items, const Letterbox& box) 
         }
     parts_.resize(kept);
     if (parts_.empty()) return;
-    mb_frame_part(box.scale, box.offsetX, box.offsetY, box.logicalWidth, box.logicalHeight,
+    mb_frame_part(box.scale, box.offsetX, box.offsetY, box.logicalWidth, box.logicalHeight, covered,
                   rects_.data(), static_cast<int>(parts_.size()));
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = first; i < items.size(); ++i)
         if (std::any_of(parts_.begin(), parts_.end(), [&](const PixelRect& part) {
                 return !PixelRect::intersection(part, bounds_[i]).empty();
             }))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,8 @@ namespace mb {
 // the sprite atlases, a coloured box with its name for a sprite they lack, texts, sparkles.
 // The canvas keeps its pixels from one frame to the next, so only what changed is drawn again
 // (FrameDamage.h): a frame that looks as the last one draws nothing, and a small change draws
-// the items over its rectangles, clipped to them.
+// the items over its rectangles, clipped to them. What lies under opaque pictures that hide the
+// screen together (a scene's backdrop over the one behind it) is neither drawn nor watched.
 class WebPainter {
 public:
     // The atlas pictures are fetched from `address` (relative to the page) by their file names.
@@ -38,10 +40,14 @@ private:
     // The canvas pixels the item may touch; empty when it shows nothing.
     PixelRect boundsOf(const DrawItem& item, const Letterbox& box);
     const Extent& textExtent(const DrawItem& item);
+    // For an opaque picture over the screen's whole height, the canvas columns it hides.
+    std::optional<std::pair<double, double>> hiddenColumns(const DrawItem& item,
+                                                           const Letterbox& box) const;
 
     SpriteAtlas atlas_;
     std::vector<std::string> standIns_;
     std::vector<std::string> told_;
+    std::vector<int> unreadable_;  // atlases the browser could not read
     FrameDamage damage_;
     int generation_ = -1;
     std::vector<PixelRect> bounds_;  // of this frame's items
