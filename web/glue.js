@@ -201,8 +201,14 @@ mergeInto(LibraryManager.library, {
     var picture = web.atlases[atlas];
     if (!picture) return 1;  // still being decoded
     var ctx = web.ctx;
-    ctx.save();
+    // Every drawing call sets the alpha it draws with; most pictures are neither turned nor
+    // mirrored and need no state kept and given back.
     ctx.globalAlpha = alpha;
+    if (!rotation && !flipX) {
+      ctx.drawImage(picture, sx, sy, sw * fill, sh, cx - w / 2, cy - h / 2, w * fill, h);
+      return 1;
+    }
+    ctx.save();
     ctx.translate(cx, cy);
     if (rotation) ctx.rotate(rotation * Math.PI / 180);
     if (flipX) ctx.scale(-1, 1);
