@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/base/Fnv1a.h"
-#include "platform/desktop/FrameDamage.h"
+#include "platform/drawing/FrameDamage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/FrameDamage.h"
+#include "platform/drawing/FrameDamage.h"
 
 namespace {
 
@@ -12,30 +12,27 @@ using Redraw = mb::FrameDamage::Redraw;
 
 struct Item {
     std::uint64_t key;
-    SDL_Rect bounds;
+    mb::PixelRect bounds;
 };
 
 // One frame of items through the damage; returns what it needs drawn and the parts.
-Redraw frame(mb::FrameDamage& damage, const std::vector<Item>& items, std::vector<SDL_Rect>& parts,
-             std::uint64_t layout = 1) {
+Redraw frame(mb::FrameDamage& damage, const std::vector<Item>& items,
+             std::vector<mb::PixelRect>& parts, std::uint64_t layout = 1) {
     damage.begin(layout);
     for (const Item& i : items) damage.mark(i.key, i.bounds);
     return damage.finish(parts);
 }
 
-bool covers(const std::vector<SDL_Rect>& parts, const SDL_Rect& r) {
-    for (const SDL_Rect& p : parts) {
-        SDL_Rect u;
-        SDL_UnionRect(&p, &r, &u);
-        if (SDL_RectEquals(&u, &p)) return true;
-    }
+bool covers(const std::vector<mb::PixelRect>& parts, const mb::PixelRect& r) {
+    for (const mb::PixelRect& p : parts)
+        if (mb::PixelRect::unionOf(p, r) == p) return true;
     return false;
 }
 
 using Rects = std::vector<std::array<int, 4>>;
-Rects asList(const std::vector<SDL_Rect>& parts) {
+Rects asList(const std::vector<mb::PixelRect>& parts) {
     Rects out;
-    for (const SDL_Rect& r : parts) out.push_back({r.x, r.y, r.w, r.h});
+    for (const mb::PixelRect& r : parts) out.push_back({r.x, r.y, r.w, r.h});
     return out;
 }
 
@@ -45,7 +42,7 @@ protected:
     std::vector<Item> items = {
         {1, {0, 0, 1280, 720}}, {2, {10, 10, 50, 50}}, {3, {1200, 640, 50, 50}}};
     mb::FrameDamage damage;
-    std::vector<SDL_Rect> parts;
+    std::vector<mb::PixelRect> parts;
 };
 
 TEST_F(FrameDamageTest, AnUnchangedFrameDrawsNothingAndASmallChangeOnlyItsRectangle) {

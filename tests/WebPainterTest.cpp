@@ -5,6 +5,7 @@
 
 #include "host/base/JsonData.h"
 #include "platform/drawing/ArtCatalogue.h"
+#include "platform/drawing/FrameDamage.h"
 #include "platform/web/SpriteAtlas.h"
 #include "platform/web/WebGlue.h"
 #include "platform/web/WebPainter.h"
@@ -20,19 +21,45 @@ struct GlueCall {
     int r = 0, g = 0, b = 0;
 };
 
+// How a frame began: everything cleared, or only these parts of the canvas.
+struct FrameStart {
+    bool whole = false;
+    std::vector<mb::PixelRect> parts;
+    bool covered = false;  // only what lies outside the screen is cleared
+};
+
 std::vector<GlueCall> calls;
+std::vector<FrameStart> starts;
 std::vector<int> unreadableAtlases;
+int pageGeneration = 0;
 
 }  // namespace
 
 extern "C" {
-void mb_canvas_size(int*, int*, double*) {}
+void mb_canvas_size(int, int, int*, int*, double*) {}
 void mb_frame_loop(void (*)(void*), void*) {}
 void mb_frame_loop_stop() {}
 int mb_tapped() {
     return 1;
 }
-void mb_frame_begin(double, double, double, int, int) {}
+void mb_frame_begin(double, double, double, int, int, int covered) {
+    starts.push_back({true, {}, covered != 0});
+}
+void mb_frame_part(double, double, double, int, int, int covered, const int* rects, int count) {
+    FrameStart start;
+    start.covered = covered != 0;
+    for (int i = 0; i < count; ++i)
+        start.parts.push_back({rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]});
+    starts.push_back(start);
+}
+int mb_page_generation() {
+    return pageGeneration;
+}
+// Half the font size a letter, one line a paragraph.
+void mb_text_extent(const char* text, double fontSize, double, int, double* width, double* height) {
+    *width = 0.5 * fontSize * static_cast<double>(std::string(text).size());
+    *height = 1.2 * fontSize;
+}
 void mb_load_atlas(int index, const char* address) {
     calls.push_back({"atlas", address, index});
 }
@@ -68,6 +95,8 @@ constexpr const char* kMap = R"({
   "atlases": ["atlas-0.png", "atlas-1.png"],
   "sprites": {
     "cow": {"atlas": 0, "x": 2, "y": 4, "w": 220, "h": 200},
+    "meadow": {"atlas": 0, "x": 0, "y": 300, "w": 960, "h": 540, "drawn": [1920, 1080],
+               "opaque": true},
     "card": {"atlas": 1, "x": 10, "y": 0, "w": 300, "h": 100, "drawn": [300, 100],
              "variants": [{"atlas": 1, "x": 0, "y": 120, "w": 100, "h": 300,
                            "drawn": [100, 300]}]}
@@ -79,7 +108,9 @@ class WebPainterTest : public ::testing::Test {
 protected:
     WebPainterTest() {
         calls.clear();
+        starts.clear();
         unreadableAtlases.clear();
+        pageGeneration = 0;
         const auto data = mb::parseJson(kMap);
         const auto atlas = mb::SpriteAtlas::fromData(*data, "/assets/web");
         if (!atlas) throw std::runtime_error(atlas.error());
@@ -103,9 +134,58 @@ protected:
         return item;
     }
     std::vector<GlueCall> paint(const std::vector<mb::DrawItem>& items) {
+        return paint(items, box);
+    }
+    std::vector<GlueCall> paint(const std::vector<mb::DrawItem>& items, const mb::Letterbox& in) {
         calls.clear();
-        painter->draw(items, box);
+        starts.clear();
+        painter->draw(items, in);
         return calls;
+    }
+    static std::vector<std::string> names(const std::vector<GlueCall>& drawn) {
+        std::vector<std::string> out;
+        for (const GlueCall& c : drawn) out.push_back(c.name.empty() ? c.what : c.name);
+        return out;
+    }
+    // The canvas pixels the part of the frame drawn again holds, as one rectangle.
+    static mb::PixelRect drawnAgain() {
+        EXPECT_EQ(starts.size(), 1u);
+        mb::PixelRect all;
+        if (starts.size() != 1 || starts[0].whole) return all;
+        for (const mb::PixelRect& r : starts[0].parts) all = mb::PixelRect::unionOf(all, r);
+        return all;
+    }
+    static bool holds(const mb::PixelRect& outer, const mb::PixelRect& inner) {
+        return mb::PixelRect::unionOf(outer, inner) == outer;
+    }
+    static mb::PixelRect around(float cx, float cy, float w, float h) {
+        return {static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2), static_cast<int>(w),
+                static_cast<int>(h)};
+    }
+    // A backdrop of stand-ins (the atlases lack their sprites) with three things on it, far
+    // apart: a cow top left, a card bottom right, a label at the top.
+    std::vector<mb::DrawItem> scene() const {
+        std::vector<mb::DrawItem> items;
+        items.push_back(picture("backdrop", 1920, 1080, &sky));
+        items.back().centreX = 960;
+        items.back().centreY = 540;
+        items.push_back(picture("cow", 110, 100));
+        items.back().centreX = 200;
+        items.back().centreY = 200;
+        items.push_back(picture("card", 300, 100));
+        items.back().centreX = 1600;
+        items.back().centreY = 900;
+        mb::DrawItem label;
+        label.kind = mb::DrawItem::Kind::Text;
+        label.text = "hello";
+        label.fontSize = 40;
+        label.width = 100;
+        label.height = 50;
+        label.centreX = 960;
+        label.centreY = 100;
+        label.anchor = mb::TextAnchor::UpperLeft;
+        items.push_back(label);
+        return items;
     }
 
     mb::Picture sky, drawing;
@@ -186,6 +266,105 @@ TEST_F(WebPainterTest, NothingShowsOfWhatIsHiddenOrEmpty) {
     EXPECT_EQ(drawn[1].what, "sparkle");
     EXPECT_EQ(drawn[1].w, 20);
     EXPECT_EQ(drawn[1].h, 40) << "a sparkle fills its box";
+}
+
+TEST_F(WebPainterTest, AFrameAsTheLastDrawsNothingAndAChangeOnlyWhatMeetsItsRectangle) {
+    std::vector<mb::DrawItem> items = scene();
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"box", "image", "image", "hello"}));
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole) << "nothing drawn before";
+
+    EXPECT_TRUE(paint(items).empty());
+    EXPECT_TRUE(starts.empty()) << "the canvas keeps the last frame";
+
+    // The cow steps right: where it was and where it is are drawn again, from the backdrop
+    // up, and the card and the label far away are left alone.
+    items[1].centreX = 230;
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"box", "image"}));
+    const mb::PixelRect part = drawnAgain();
+    EXPECT_TRUE(holds(part, around(200, 200, 110, 100)));
+    EXPECT_TRUE(holds(part, around(230, 200, 110, 100)));
+    EXPECT_LT(part.x + part.w, 400);
+    EXPECT_LT(part.y + part.h, 300);
+    EXPECT_TRUE(paint(items).empty());
+}
+
+TEST_F(WebPainterTest, ATextOrATurnedPictureDrawsAgainAllItMayTouch) {
+    std::vector<mb::DrawItem> items = scene();
+    paint(items);
+    // Anchored at the left, the longer text runs past its box to the right.
+    items[3].text = "hello there, little one";
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"box", "hello there, little one"}));
+    const double runs = 0.5 * 40 * 23;
+    EXPECT_TRUE(holds(drawnAgain(), {910, 75, static_cast<int>(runs), 48}));
+
+    // Turned, the card's corners reach beyond its box.
+    items[2].rotation = 45;
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"box", "image"}));
+    EXPECT_TRUE(holds(drawnAgain(), around(1600, 900, 290, 290)));
+}
+
+TEST_F(WebPainterTest, ALostCanvasOrAMovedScreenDrawsEverythingAndTheBarsNothing) {
+    std::vector<mb::DrawItem> items = scene();
+    paint(items);
+    ++pageGeneration;  // an atlas decoded, the font loaded, the canvas resized
+    EXPECT_EQ(paint(items).size(), 4u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+
+    const mb::Letterbox tall = mb::Letterbox::fit(1920, 1080, 1920, 1200);
+    EXPECT_EQ(paint(items, tall).size(), 4u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+
+    // Something moving in the bar above the screen shows nothing: nothing is drawn.
+    items[1].centreY = -100;
+    paint(items, tall);
+    items[1].centreY = -120;
+    EXPECT_TRUE(paint(items, tall).empty());
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(WebPainterTest, WhatOpaqueBackdropsHideIsNeitherDrawnNorWatched) {
+    std::vector<mb::DrawItem> items = scene();
+    // A scrolling meadow, two copies side by side, over the backdrop and the cow.
+    mb::DrawItem meadow = picture("meadow", 1920, 1080);
+    meadow.centreX = 480;
+    meadow.centreY = 540;
+    items.insert(items.begin() + 2, meadow);
+    meadow.centreX = 2400;
+    items.insert(items.begin() + 3, meadow);
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"image", "image", "image", "hello"}));
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+    EXPECT_TRUE(starts[0].covered) << "nothing to clear under the meadow";
+
+    items[1].centreX = 300;
+    EXPECT_TRUE(paint(items).empty()) << "the cow moves where nothing of it shows";
+
+    // Scrolled back, the meadow leaves the screen's left edge open.
+    items[2].centreX = 1000;
+    items[3].centreX = 2920;
+    EXPECT_EQ(paint(items).size(), 6u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].whole);
+    EXPECT_FALSE(starts[0].covered);
+}
+
+TEST_F(WebPainterTest, AnUnreadableBackdropShowsWhatItWouldHaveHiddenFromTheNextFrame) {
+    std::vector<mb::DrawItem> items = scene();
+    mb::DrawItem meadow = picture("meadow", 1920, 1080);
+    meadow.centreX = 960;
+    meadow.centreY = 540;
+    items.insert(items.begin() + 2, meadow);
+    paint(items);
+    unreadableAtlases = {0};
+    ++pageGeneration;
+    EXPECT_EQ(names(paint(items)), (std::vector<std::string>{"meadow", "image", "hello"}));
+    EXPECT_EQ(names(paint(items)),
+              (std::vector<std::string>{"box", "cow", "meadow", "image", "hello"}));
+    EXPECT_FALSE(starts[0].covered);
+    EXPECT_TRUE(paint(items).empty());
 }
 
 }  // namespace

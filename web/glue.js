@@ -4,15 +4,24 @@
 // state they share is Module.mbWeb, which web/pre.js makes.
 
 mergeInto(LibraryManager.library, {
-  mb_canvas_size: function(width, height, pixelRatio) {
+  mb_canvas_size: function(logicalWidth, logicalHeight, width, height, pixelRatio) {
     var web = Module['mbWeb'];
     var canvas = Module['canvas'];
     var ratio = window.devicePixelRatio || 1;
+    // Past one canvas pixel for each of the logical screen's, a bigger canvas shows little more
+    // (the pictures are made for the logical screen) and costs every frame in pixels filled.
+    var fitted = Math.min(canvas.clientWidth / logicalWidth, canvas.clientHeight / logicalHeight);
+    if (fitted > 0) ratio = Math.min(ratio, 1 / fitted);
     var w = Math.max(1, Math.round(canvas.clientWidth * ratio));
     var h = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    // A canvas given another size loses its pixels.
+    if (canvas.width !== w || canvas.height !== h) web.generation++;
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
-    if (!web.ctx) web.ctx = canvas.getContext('2d', {alpha: false});
+    if (!web.ctx) {
+      web.ctx = canvas.getContext('2d', {alpha: false});
+      canvas.addEventListener('contextrestored', function() { web.generation++; });
+    }
     HEAP32[width >> 2] = w;
     HEAP32[height >> 2] = h;
     HEAPF64[pixelRatio >> 3] = canvas.clientWidth > 0 ? w / canvas.clientWidth : ratio;
@@ -63,13 +72,34 @@ mergeInto(LibraryManager.library, {
     return Module['mbWeb'].tapped ? 1 : 0;
   },
 
-  mb_frame_begin: function(scale, offsetX, offsetY, logicalWidth, logicalHeight) {
+  // Clears the rectangle of canvas pixels to black, or with `covered` only what of it lies
+  // outside the pixels the logical screen covers whole (a picture hiding the screen blends into
+  // the pixels at its edges).
+  $mbClear: function(ctx, x, y, w, h, covered, scale, offsetX, offsetY, logicalWidth,
+                     logicalHeight) {
+    if (!covered) return ctx.fillRect(x, y, w, h);
+    var ix0 = Math.ceil(offsetX), iy0 = Math.ceil(offsetY);
+    var ix1 = Math.floor(offsetX + logicalWidth * scale);
+    var iy1 = Math.floor(offsetY + logicalHeight * scale);
+    var x1 = x + w, y1 = y + h;
+    var top = Math.min(y1, iy0), bottom = Math.max(y, iy1);
+    if (top > y) ctx.fillRect(x, y, w, top - y);
+    if (y1 > bottom) ctx.fillRect(x, bottom, w, y1 - bottom);
+    var from = Math.max(y, iy0), to = Math.min(y1, iy1);
+    if (to <= from) return;
+    if (ix0 > x) ctx.fillRect(x, from, Math.min(x1, ix0) - x, to - from);
+    if (x1 > ix1) ctx.fillRect(Math.max(x, ix1), from, x1 - Math.max(x, ix1), to - from);
+  },
+
+  mb_frame_begin__deps: ['$mbClear'],
+  mb_frame_begin: function(scale, offsetX, offsetY, logicalWidth, logicalHeight, covered) {
     var ctx = Module['mbWeb'].ctx;
     if (Module['mbWeb'].clipped) ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+    mbClear(ctx, 0, 0, ctx.canvas.width, ctx.canvas.height, covered, scale, offsetX, offsetY,
+            logicalWidth, logicalHeight);
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     ctx.save();
     ctx.beginPath();
@@ -78,12 +108,75 @@ mergeInto(LibraryManager.library, {
     Module['mbWeb'].clipped = true;
   },
 
+  mb_frame_part__deps: ['$mbClear'],
+  mb_frame_part: function(scale, offsetX, offsetY, logicalWidth, logicalHeight, covered, rects,
+                          count) {
+    var web = Module['mbWeb'];
+    var ctx = web.ctx;
+    if (web.clipped) ctx.restore();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.save();
+    ctx.beginPath();
+    for (var i = 0; i < count; ++i) {
+      var at = (rects >> 2) + i * 4;
+      var x = HEAP32[at], y = HEAP32[at + 1], w = HEAP32[at + 2], h = HEAP32[at + 3];
+      mbClear(ctx, x, y, w, h, covered, scale, offsetX, offsetY, logicalWidth, logicalHeight);
+      ctx.rect(x, y, w, h);
+    }
+    ctx.clip();
+    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+    ctx.beginPath();
+    ctx.rect(0, 0, logicalWidth, logicalHeight);
+    ctx.clip();
+    web.clipped = true;
+  },
+
+  mb_page_generation: function() {
+    return Module['mbWeb'].generation;
+  },
+
+  // The lines a text is drawn in, wrapped within `w` when `wrap`, with the context's font set.
+  $mbTextLines: function(ctx, words, w, wrap) {
+    var lines = [];
+    words.split('\n').forEach(function(paragraph) {
+      if (!wrap) return lines.push(paragraph);
+      var line = '';
+      paragraph.split(' ').forEach(function(word) {
+        var next = line ? line + ' ' + word : word;
+        if (line && ctx.measureText(next).width > w) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = next;
+        }
+      });
+      lines.push(line);
+    });
+    return lines;
+  },
+
+  mb_text_extent__deps: ['$mbTextLines'],
+  mb_text_extent: function(text, fontSize, w, wrap, blockWidth, blockHeight) {
+    var ctx = Module['mbWeb'].ctx;
+    ctx.save();
+    ctx.font = 'bold ' + fontSize + 'px ' + Module['mbWeb'].textFont;
+    var lines = mbTextLines(ctx, UTF8ToString(text), w, wrap);
+    var widest = 0;
+    lines.forEach(function(line) { widest = Math.max(widest, ctx.measureText(line).width); });
+    ctx.restore();
+    HEAPF64[blockWidth >> 3] = widest;
+    HEAPF64[blockHeight >> 3] = fontSize * 1.2 * lines.length;
+  },
+
   mb_load_atlas: function(index, address) {
     var name = UTF8ToString(address);
     var web = Module['mbWeb'];
     // Its pictures show as stand-ins, and the page says so once.
     function unusable(what) {
       web.atlasFailed[index] = true;
+      web.generation++;
       web.showNotice(name + ': ' + what + '; some pictures show as named boxes');
     }
     fetch(name).then(function(response) {
@@ -93,6 +186,7 @@ mergeInto(LibraryManager.library, {
     }).then(function(blob) {
       return createImageBitmap(blob).then(function(picture) {
         web.atlases[index] = picture;
+        web.generation++;
       }, function() {
         unusable('not a picture the browser can read');
       });
@@ -107,8 +201,14 @@ mergeInto(LibraryManager.library, {
     var picture = web.atlases[atlas];
     if (!picture) return 1;  // still being decoded
     var ctx = web.ctx;
-    ctx.save();
+    // Every drawing call sets the alpha it draws with; most pictures are neither turned nor
+    // mirrored and need no state kept and given back.
     ctx.globalAlpha = alpha;
+    if (!rotation && !flipX) {
+      ctx.drawImage(picture, sx, sy, sw * fill, sh, cx - w / 2, cy - h / 2, w * fill, h);
+      return 1;
+    }
+    ctx.save();
     ctx.translate(cx, cy);
     if (rotation) ctx.rotate(rotation * Math.PI / 180);
     if (flipX) ctx.scale(-1, 1);
@@ -149,27 +249,14 @@ mergeInto(LibraryManager.library, {
     ctx.restore();
   },
 
+  mb_draw_text__deps: ['$mbTextLines'],
   mb_draw_text: function(text, cx, cy, w, h, fontSize, r, g, b, a, anchor, wrap, rotation,
                          alpha) {
     var ctx = Module['mbWeb'].ctx;
     var words = UTF8ToString(text);
     ctx.save();
     ctx.font = 'bold ' + fontSize + 'px ' + Module['mbWeb'].textFont;
-    var lines = [];
-    words.split('\n').forEach(function(paragraph) {
-      if (!wrap) return lines.push(paragraph);
-      var line = '';
-      paragraph.split(' ').forEach(function(word) {
-        var next = line ? line + ' ' + word : word;
-        if (line && ctx.measureText(next).width > w) {
-          lines.push(line);
-          line = word;
-        } else {
-          line = next;
-        }
-      });
-      lines.push(line);
-    });
+    var lines = mbTextLines(ctx, words, w, wrap);
     var lineHeight = fontSize * 1.2;
     var blockHeight = lineHeight * lines.length;
     ctx.translate(cx, cy);

@@ -28,6 +28,8 @@
     recentLines: [],
     ctx: null,
     clipped: false,
+    // Counts what makes the same drawing show otherwise (mb_page_generation).
+    generation: 0,
     // Called inside the first tap, where a browser lets a page start its sound.
     unlockHooks: [],
     // A fault that stops the app: one message over the whole page, never a blank canvas.
@@ -75,7 +77,10 @@
       return face.load();
     });
     return Promise.all(loads).then(function() {
-      if (map['text']) web.textFont = '"' + map['text'] + '", sans-serif';
+      if (map['text']) {
+        web.textFont = '"' + map['text'] + '", sans-serif';
+        web.generation++;
+      }
     });
   }).catch(function(e) {
     web.showNotice('web/fonts.json: ' + (e && e.message ? e.message : 'not read') +

@@ -128,6 +128,22 @@ void place(SDL_Surface* page, SDL_Surface* picture, const PackedPlace& at) {
                 static_cast<std::size_t>(picture->w + 2) * 4);
 }
 
+// Whether every pixel of the picture is fully covered: the page then draws nothing under it.
+bool opaque(SDL_Surface* picture) {
+    const SDL_PixelFormat* f = picture->format;
+    if (f->BytesPerPixel != 4) return false;
+    if (f->Amask == 0) return true;
+    if (SDL_LockSurface(picture) != 0) return false;
+    bool all = true;
+    for (int y = 0; y < picture->h && all; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < picture->w && all; ++x) all = (row[x] & f->Amask) == f->Amask;
+    }
+    SDL_UnlockSurface(picture);
+    return all;
+}
+
 Data placeData(const PackedPlace& at, const Piece& piece) {
     return Data::Object{{"atlas", at.page},
                         {"x", at.x},
@@ -229,6 +245,7 @@ Result<AtlasSummary> PictureAtlas::write(const AtlasOptions& options,
         const PackedPlace& at = (*places)[i];
         place(pages[static_cast<std::size_t>(at.page)].get(), made.get(), at);
         Data entry = placeData(at, piece);
+        if (opaque(made.get())) entry.set("opaque", true);
         if (piece.picture == &ArtCatalogue::placeholder()) {
             placeholder = std::move(entry);
         } else if (piece.sprite.empty()) {

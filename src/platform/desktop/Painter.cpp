@@ -330,8 +330,13 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
     // Dirty rectangles: with the window's pixels kept, only the parts that changed are redrawn.
     damage_.begin(KeyHash().add(ww).add(wh).add(view).add(covered).value());
     for (std::size_t i = first; i < strokes_.size(); ++i)
-        if (strokes_[i].texture) damage_.mark(keyOf(strokes_[i]), boundsOf(strokes_[i]));
-    FrameDamage::Redraw redraw = damage_.finish(parts_);
+        if (strokes_[i].texture) {
+            const SDL_Rect b = boundsOf(strokes_[i]);
+            damage_.mark(keyOf(strokes_[i]), {b.x, b.y, b.w, b.h});
+        }
+    FrameDamage::Redraw redraw = damage_.finish(changed_);
+    parts_.clear();
+    for (const PixelRect& r : changed_) parts_.push_back({r.x, r.y, r.w, r.h});
     if (!keepsPixels_) redraw = FrameDamage::Redraw::All;
     if (redraw == FrameDamage::Redraw::All) {
         parts_.assign(1, view);

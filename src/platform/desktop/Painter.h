@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/desktop/EmojiGlyphs.h"
-#include "platform/desktop/FrameDamage.h"
 #include "platform/desktop/StampImages.h"
 #include "platform/desktop/TextPainter.h"
 #include "platform/desktop/TextureCache.h"
+#include "platform/drawing/FrameDamage.h"
 #include "platform/drawing/Letterbox.h"
 #include "platform/drawing/SceneDrawing.h"
 
@@ -98,6 +98,7 @@ private:
     bool keepsPixels_ = false;
     SDL_Rect clip_{};              // what is being drawn again, in window pixels
     std::vector<SDL_Rect> parts_;  // what this frame draws again
+    std::vector<PixelRect> changed_;
     FrameDamage damage_;
 };
 

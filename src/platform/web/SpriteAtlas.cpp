@@ -40,6 +40,10 @@ Result<SpriteAtlas::Place> readPlace(const Data& entry, const std::string& what,
         place.drawnWidth = static_cast<float>(drawn->asArray()[0].asNumber());
         place.drawnHeight = static_cast<float>(drawn->asArray()[1].asNumber());
     }
+    if (const Data* opaque = entry.find("opaque")) {
+        if (!opaque->isBool()) return Error{what + ": \"opaque\": expected true or false"};
+        place.opaque = opaque->asBool();
+    }
     return place;
 }
 

@@ -143,7 +143,7 @@ void WebBackend::stop(const std::string& fault) {
 void WebBackend::frame() {
     Engine& engine = request_->engine;
     int width = 0, height = 0;
-    mb_canvas_size(&width, &height, &pixelRatio_);
+    mb_canvas_size(engine.screenWidth(), engine.screenHeight(), &width, &height, &pixelRatio_);
     const double now = emscripten_get_now() / 1000;
     if (!started_) {
         // The first frames wait for the tap that lets the page make sound.

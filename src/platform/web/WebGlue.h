@@ -8,9 +8,12 @@
 
 extern "C" {
 
-// Sizes the canvas to the page at the device's pixel ratio; its size in device pixels, and the
-// ratio of device pixels to the CSS pixels pointer events come in.
-void mb_canvas_size(int* width, int* height, double* pixelRatio);
+// Sizes the canvas to the page at the device's pixel ratio, but never with more canvas pixels
+// than logical ones across the logical screen fitted in (the browser scales the canvas up to
+// the device's pixels); its size in canvas pixels, and the ratio of canvas pixels to the CSS
+// pixels pointer events come in.
+void mb_canvas_size(int logicalWidth, int logicalHeight, int* width, int* height,
+                    double* pixelRatio);
 // Calls `frame(data)` at every animation frame of the browser, on the part of the stack below
 // the caller's frames, which the caller keeps (emscripten_unwind_to_js_event_loop).
 void mb_frame_loop(void (*frame)(void*), void* data);
@@ -18,8 +21,22 @@ void mb_frame_loop_stop();
 // Whether the first tap ("tap to play") has come; it unlocks the page's sound.
 int mb_tapped();
 // Clears the canvas and fits the logical screen into it: scaled by `scale`, moved by the offset.
+// With `covered`, what the frame draws first hides the whole screen, and only the bars around
+// it are cleared.
 void mb_frame_begin(double scale, double offsetX, double offsetY, int logicalWidth,
-                    int logicalHeight);
+                    int logicalHeight, int covered);
+// As mb_frame_begin, for a frame that draws again only parts of the canvas, which keeps the
+// rest: clears `count` rectangles of canvas pixels (x, y, width, height after each other in
+// `rects`) and lets the frame's drawing touch nothing else.
+void mb_frame_part(double scale, double offsetX, double offsetY, int logicalWidth,
+                   int logicalHeight, int covered, const int* rects, int count);
+// Counts what makes the same drawing calls show something else than they did: an atlas decoded
+// or found unreadable, the texts' font loaded, the canvas's pixels lost (resized, its context
+// given back by the browser).
+int mb_page_generation();
+// The size of the block of lines mb_draw_text draws, in logical pixels, before any stroke.
+void mb_text_extent(const char* text, double fontSize, double width, int wrap, double* blockWidth,
+                    double* blockHeight);
 // Fetches an atlas picture from its address (relative to the page); it draws once decoded.
 void mb_load_atlas(int index, const char* address);
 // Part of an atlas into a box: centre, size, clockwise degrees, how much shows from the left.

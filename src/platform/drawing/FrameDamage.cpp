@@ -1,5 +1,6 @@
-#include "platform/desktop/FrameDamage.h"
+#include "platform/drawing/FrameDamage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -10,31 +11,40 @@ void FrameDamage::begin(std::uint64_t layout) {
     layout_ = layout;
 }
 
-void FrameDamage::mark(std::uint64_t key, const SDL_Rect& bounds) {
+void FrameDamage::mark(std::uint64_t key, const PixelRect& bounds) {
     now_.push_back({key, bounds});
 }
 
 namespace {
 
-long long area(const SDL_Rect& r) {
+long long area(const PixelRect& r) {
     return static_cast<long long>(r.w) * r.h;
-}
-
-SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect u;
-    SDL_UnionRect(&a, &b, &u);
-    return u;
 }
 
 }  // namespace
 
-void FrameDamage::addPart(std::vector<SDL_Rect>& parts, SDL_Rect r) {
+PixelRect PixelRect::unionOf(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect PixelRect::intersection(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void FrameDamage::addPart(std::vector<PixelRect>& parts, PixelRect r) {
     if (r.w <= 0 || r.h <= 0) return;
     // A merged rectangle may now reach others: merge until none is worth it.
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            const SDL_Rect u = unionOf(parts[i], r);
+            const PixelRect u = PixelRect::unionOf(parts[i], r);
             if (area(u) <= area(parts[i]) + area(r)) {
                 r = u;
                 parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
@@ -46,13 +56,13 @@ void FrameDamage::addPart(std::vector<SDL_Rect>& parts, SDL_Rect r) {
             std::size_t best = 0;
             long long growth = -1;
             for (std::size_t i = 0; i < parts.size(); ++i) {
-                const long long g = area(unionOf(parts[i], r)) - area(parts[i]);
+                const long long g = area(PixelRect::unionOf(parts[i], r)) - area(parts[i]);
                 if (growth < 0 || g < growth) {
                     best = i;
                     growth = g;
                 }
             }
-            r = unionOf(parts[best], r);
+            r = PixelRect::unionOf(parts[best], r);
             parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(best));
             merged = true;
         }
@@ -60,7 +70,7 @@ void FrameDamage::addPart(std::vector<SDL_Rect>& parts, SDL_Rect r) {
     parts.push_back(r);
 }
 
-FrameDamage::Redraw FrameDamage::finish(std::vector<SDL_Rect>& parts) {
+FrameDamage::Redraw FrameDamage::finish(std::vector<PixelRect>& parts) {
     parts.clear();
     const bool comparable = valid_ && layout_ == lastLayout_ && now_.size() == last_.size();
     if (comparable)
