@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "SceneSprites.h"
 #include "host/base/JsonData.h"
 #include "host/base/SystemData.h"
 #include "platform/drawing/ArtCatalogue.h"
@@ -11,35 +12,6 @@
 namespace {
 
 const std::filesystem::path kAssets = std::filesystem::path(MUSICBOX_SOURCE_DIR) / "assets";
-
-// A key whose values are sprite names: "sprite", or one ending in "Sprite(s)" ("itemSprites").
-bool namesSprites(const std::string& key) {
-    const auto endsWith = [&](const std::string& end) {
-        return key.size() >= end.size() &&
-               key.compare(key.size() - end.size(), end.size(), end) == 0;
-    };
-    return key == "sprite" || key == "sprites" || endsWith("Sprite") || endsWith("Sprites");
-}
-
-void collectNames(const mb::Data& d, std::set<std::string>& out) {
-    if (d.isString() && !d.asString().empty()) out.insert(d.asString());
-    if (d.isArray())
-        for (const mb::Data& e : d.asArray()) collectNames(e, out);
-    if (d.isObject())
-        for (const auto& [k, v] : d.asObject()) collectNames(v, out);
-}
-
-void collectSprites(const mb::Data& d, std::set<std::string>& out) {
-    if (d.isArray())
-        for (const mb::Data& e : d.asArray()) collectSprites(e, out);
-    if (!d.isObject()) return;
-    for (const auto& [key, value] : d.asObject()) {
-        if (namesSprites(key))
-            collectNames(value, out);
-        else
-            collectSprites(value, out);
-    }
-}
 
 mb::ArtCatalogue projectCatalogue() {
     std::string error;
@@ -50,15 +22,10 @@ mb::ArtCatalogue projectCatalogue() {
 
 TEST(ArtCatalogue, EverySpriteNameInEverySceneHasAPicture) {
     const mb::ArtCatalogue art = projectCatalogue();
-    std::set<std::string> names;
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssets / "scenes")) {
-        if (entry.path().extension() != ".json") continue;
-        const auto data = mb::readJsonFile(entry.path());
-        ASSERT_TRUE(data) << data.error();
-        collectSprites(*data, names);
-        ++files;
-    }
+    const auto named = scenesprites::inScenes(kAssets / "scenes", &files);
+    ASSERT_TRUE(named) << named.error();
+    const std::set<std::string>& names = *named;
     EXPECT_GT(files, 5);
     EXPECT_GT(names.size(), 10u);
     for (const std::string& name : names)

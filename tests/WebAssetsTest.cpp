@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileText.h"
+#include "SceneSprites.h"
 #include "TempFolder.h"
 #include "host/audio/ClipAudio.h"
 #include "host/base/JsonData.h"
@@ -94,31 +95,6 @@ TEST(ShelfPacker, RefusesAPictureNoPageHolds) {
     }
 }
 
-// A key whose values are sprite names, as the scene files write them.
-bool namesSprites(const std::string& key) {
-    const auto endsWith = [&](const std::string& end) {
-        return key.size() >= end.size() &&
-               key.compare(key.size() - end.size(), end.size(), end) == 0;
-    };
-    return key == "sprite" || key == "sprites" || endsWith("Sprite") || endsWith("Sprites");
-}
-
-void collectNames(const mb::Data& d, std::set<std::string>& out) {
-    if (d.isString() && !d.asString().empty()) out.insert(d.asString());
-    if (d.isArray())
-        for (const mb::Data& e : d.asArray()) collectNames(e, out);
-    if (d.isObject())
-        for (const auto& [k, v] : d.asObject()) collectNames(v, out);
-}
-
-void collectSprites(const mb::Data& d, std::set<std::string>& out) {
-    if (d.isArray())
-        for (const mb::Data& e : d.asArray()) collectSprites(e, out);
-    if (!d.isObject()) return;
-    for (const auto& [key, value] : d.asObject())
-        namesSprites(key) ? collectNames(value, out) : collectSprites(value, out);
-}
-
 int number(const mb::Data& entry, const char* key) {
     const mb::Data* d = entry.find(key);
     return d && d->isNumber() ? static_cast<int>(d->asNumber()) : -1;
@@ -156,13 +132,9 @@ TEST(WebAssetsAtlas, MapsEverySpriteTheScenesNameToAPlaceOnAPage) {
                number(entry, "y") + number(entry, "h") < static_cast<int>(p.height);
     };
 
-    std::set<std::string> named;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssets / "scenes")) {
-        if (entry.path().extension() != ".json") continue;
-        const auto data = mb::readJsonFile(entry.path());
-        ASSERT_TRUE(data) << data.error();
-        collectSprites(*data, named);
-    }
+    auto inScenes = scenesprites::inScenes(kAssets / "scenes");
+    ASSERT_TRUE(inScenes) << inScenes.error();
+    std::set<std::string> named = *inScenes;
     ASSERT_GT(named.size(), 50u);
     for (const char* own : {"ad_banner", "ad_interstitial", "ad_close"}) named.insert(own);
     const mb::Data* sprites = map->find("sprites");
