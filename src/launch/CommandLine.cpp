@@ -128,9 +128,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("S FILE.png")
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--frame-log", o.frameLog,
-                   "write a line for every frame the window shows: its number, the scene, the "
-                   "monotonic clock, the process's CPU time and peak memory (for measuring)")
+    app.add_option(
+           "--frame-log", o.frameLog,
+           "write a line for every frame shown (or run, headless): its number, the scene, the "
+           "monotonic clock, the process's CPU time and peak memory (for measuring)")
         ->type_name("FILE");
     app.add_flag("--fast", o.fast,
                  "a script in a window runs as fast as it draws, not in real time");
