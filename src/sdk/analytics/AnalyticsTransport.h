@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,17 @@ public:
     // so that a transport may take back there what a delivery cut short left of it, and answer No.
     virtual Landed landedAt(std::int64_t position, const AnalyticsEvent& event,
                             std::string& error) = 0;
+
+    // Delivers `events` from the front, each taken off once delivered: what a client holds in
+    // memory while its storage is unavailable. False, with `error` set, at the first that could
+    // not be delivered; it and those after it stay.
+    bool deliverInOrder(std::deque<AnalyticsEvent>& events, std::string& error) {
+        while (!events.empty()) {
+            if (!deliver(events.front(), error)) return false;
+            events.pop_front();
+        }
+        return true;
+    }
 };
 
 inline std::optional<std::vector<std::int64_t>> AnalyticsTransport::nextPositions(

@@ -34,7 +34,7 @@ void JournalAnalyticsClient::reportEvent(const std::string& name, const Analytic
 
 void JournalAnalyticsClient::sendBufferedEvents() {
     std::string error;
-    if (!deliverQueued(error, kBatch) || !deliverKept(error)) {
+    if (!deliverQueued(error, kBatch) || !transport_->deliverInOrder(kept_, error)) {
         log_.write("Analytics send failed: " + error);
     }
 }
@@ -57,7 +57,8 @@ void JournalAnalyticsClient::frameShown(bool pastTheSplash) {
 void JournalAnalyticsClient::sendRest() {
     backlog_ = Backlog::Started;
     std::string error;
-    if (!deliverQueued(error, std::numeric_limits<std::size_t>::max()) || !deliverKept(error)) {
+    if (!deliverQueued(error, std::numeric_limits<std::size_t>::max()) ||
+        !transport_->deliverInOrder(kept_, error)) {
         log_.write("Analytics send failed: " + error);
     }
 }
@@ -99,14 +100,6 @@ bool JournalAnalyticsClient::deliverOnce(const JournalEventQueue::Entry& entry,
         return true;
     }
     return transport_->deliver(entry.event, error);
-}
-
-bool JournalAnalyticsClient::deliverKept(std::string& error) {
-    while (!kept_.empty()) {
-        if (!transport_->deliver(kept_.front(), error)) return false;
-        kept_.pop_front();
-    }
-    return true;
 }
 
 void JournalAnalyticsClient::storageFailed(const std::string& reason) {

@@ -58,7 +58,6 @@ public:
 private:
     bool deliverQueued(std::string& error, std::size_t limit);
     bool deliverOnce(const JournalEventQueue::Entry& entry, std::string& error);
-    bool deliverKept(std::string& error);
     void storageFailed(const std::string& reason);
 
     Log& log_;

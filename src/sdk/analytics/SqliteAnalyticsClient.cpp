@@ -143,12 +143,12 @@ bool SqliteAnalyticsClient::sendBatch(std::string& error) {
             storageFailed(queue_->error());
             break;
         }
-        if (entries.empty()) return deliverKept(error);
+        if (entries.empty()) return transport_->deliverInOrder(kept_, error);
         std::size_t taken = 0;
         if (!sendSlice(entries, taken, error)) return false;
         budget -= std::min(budget, taken);
     }
-    if (!queue_) return deliverKept(error);
+    if (!queue_) return transport_->deliverInOrder(kept_, error);
     draining_ = true;  // the budget is spent; the next frame finds whether anything is left
     return true;
 }
@@ -249,14 +249,6 @@ bool SqliteAnalyticsClient::deliverMarked(const SqliteEventQueue::Entry& entry,
         return false;
     }
     ++unsynced_;
-    return true;
-}
-
-bool SqliteAnalyticsClient::deliverKept(std::string& error) {
-    while (!kept_.empty()) {
-        if (!transport_->deliver(kept_.front(), error)) return false;
-        kept_.pop_front();
-    }
     return true;
 }
 

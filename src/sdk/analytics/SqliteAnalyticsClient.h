@@ -100,7 +100,6 @@ private:
                    std::string& error);
     bool settleSent(std::string& error);
     bool deliverMarked(const SqliteEventQueue::Entry& entry, std::string& error);
-    bool deliverKept(std::string& error);
     bool syncSent(std::string& error);
     void storageFailed(const std::string& reason);
 
